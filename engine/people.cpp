@@ -1,0 +1,67 @@
+#include "engine/people.h"
+
+#include "engine/files.h"
+#include "engine/settings.h"
+
+namespace kelmorra {
+
+PeopleDatabase PeopleDb;
+
+std::string PersonDisplayName(const PersonRecord& record)
+{
+    if (record.ShowNickname != 0)
+        return record.Nickname.str();
+    return record.FirstName.str() + " " + record.Surname.str();
+}
+
+std::string SerializePeople(const PeopleDatabase& db)
+{
+    const auto* bytes = reinterpret_cast<const char*>(&db);
+    return std::string(bytes, kPeopleFileHeadSize + sizeof(PersonRecord) * db.PersonCount);
+}
+
+namespace {
+
+void ClampRecord(PersonRecord& record)
+{
+    record.FirstName.clampLength();
+    record.Surname.clampLength();
+    record.Nickname.clampLength();
+    for (PersonEvent& event : record.Events)
+        event.Label.clampLength();
+}
+
+} // namespace
+
+void ParsePeople(std::string_view bytes, PeopleDatabase& db)
+{
+    ByteReader reader(bytes);
+    reader.read(&db.PersonCount, 1);
+    reader.read(&db.GroupCount, 1);
+    if (db.GroupCount > kMaxGroups)
+        db.GroupCount = kMaxGroups;
+    reader.read(&db.Groups, sizeof db.Groups);
+    for (GroupName& name : db.Groups.names)
+        name.clampLength();
+    for (std::size_t n = 0; n < db.PersonCount; ++n) {
+        PersonRecord& record = db.Persons[n];
+        try {
+            reader.read(&record, sizeof record);
+        } catch (...) {
+            ClampRecord(record);
+            throw;
+        }
+        ClampRecord(record);
+    }
+}
+
+void LoadPeopleFile()
+{
+    ParsePeople(ReadWholeFile(SystemPath(Settings.PeopleFile.view())), PeopleDb);
+}
+
+void SavePeopleFile() { SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb)); }
+
+void NameUnassignedGroup() { PeopleDb.Groups.names[0].assign(kUnassignedGroupName); }
+
+} // namespace kelmorra

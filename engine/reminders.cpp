@@ -1,0 +1,39 @@
+#include "engine/reminders.h"
+
+#include "engine/people.h"
+#include "engine/today.h"
+
+namespace kelmorra {
+
+int WarningWindowDays(std::uint8_t warnIndex)
+{
+    static constexpr int kDays[] = {1, 2, 3, 4, 5, 6, 7, 14, 31};
+    return warnIndex < std::size(kDays) ? kDays[warnIndex] : 10;
+}
+
+void AppendEventReminders(std::vector<ReportLine>& report)
+{
+    report.push_back(LineInStyleInForce(report, ""));
+    const int today = TodayInfo.dayOfYear;
+    for (std::size_t n = 0; n < PeopleDb.PersonCount; ++n) {
+        const PersonRecord& record = PeopleDb.Persons[n];
+        for (const PersonEvent& event : record.Events) {
+            // A month outside the year (a name day never looked up stores 255) has no date to remind.
+            if (event.Enabled == 0 || event.Month > 11)
+                continue;
+            const int ahead = DayOfYear(event.Day, event.Month + 1u) - today;
+            if (ahead < 0 || ahead > WarningWindowDays(event.WarnIndex))
+                continue;
+            report.push_back(NameLine(PersonDisplayName(record)));
+            const std::string label = "\"" + event.Label.str() + "\"";
+            if (ahead == 0)
+                report.push_back(MessageLine(" m\xE1 dnes sviatok " + label + " !"));
+            else
+                report.push_back(MessageLine(" bude ma\x9D sviatok " + label + " u\x9E o " + std::to_string(ahead) +
+                                             " dni.  (" + std::to_string(event.Day) + "." +
+                                             std::to_string(event.Month + 1) + ")"));
+        }
+    }
+}
+
+} // namespace kelmorra

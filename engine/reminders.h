@@ -1,0 +1,17 @@
+#pragma once
+// Reminders of the people's events that fall today or within their warning window.
+#include "engine/summary.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelmorra {
+
+// Days of warning for a warning index: 1, 2, 3, 4, 5, 6, 7, 14, 31; 10 for any other index.
+int WarningWindowDays(std::uint8_t warnIndex);
+
+// Appends an empty line, then two lines (name, message) for every enabled event of every record of
+// PeopleDb that falls today or within its window ahead, in record and event order.
+void AppendEventReminders(std::vector<ReportLine>& report);
+
+} // namespace kelmorra

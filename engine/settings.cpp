@@ -1,0 +1,46 @@
+#include "engine/settings.h"
+
+#include "engine/display.h"
+#include "engine/files.h"
+#include "engine/people.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelmorra {
+
+SettingsRecord Settings;
+
+void ApplyDefaultSettings(SettingsRecord& record)
+{
+    record.MainCalendar = kDefaultMainCalendar;
+    record.PeopleFile.assign(kDefaultPeopleFile);
+    record.GreatDaySet = kDefaultGreatDaySet;
+    record.AlphaOn = kDefaultAlphaOn;
+    record.ShowMode = kDefaultShowMode;
+    record.AlphaValue = kDefaultAlphaValue;
+}
+
+void LoadSettings()
+{
+    const std::string bytes = ReadWholeFile(kSettingsFileName);
+    ByteReader(bytes).read(&Settings, sizeof Settings);
+
+    if (MainDisplay* display = AttachedMainDisplay()) {
+        display->SetAlphaBlendValue(Settings.AlphaValue);
+        if (Settings.AlphaOn == 1)
+            display->SetAlphaBlend(true);
+        else if (Settings.AlphaOn == 0)
+            display->SetAlphaBlend(false);
+    }
+
+    LoadPeopleFile();
+    NameUnassignedGroup();
+}
+
+void SaveSettings()
+{
+    SaveFileSafely(kSettingsFileName, std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings));
+}
+
+} // namespace kelmorra

@@ -1,0 +1,61 @@
+#pragma once
+// The settings record: exactly the 176 bytes of `nastav.dat`.
+#include "engine/text.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kelmorra {
+
+static_assert(std::endian::native == std::endian::little, "record images are little-endian");
+
+#pragma pack(push, 1)
+struct SettingsRecord {
+    std::uint8_t AlphaOn = 0;
+    std::uint8_t AlphaValue = 0;
+    std::uint8_t gap1[2] = {};
+    std::int32_t MainCalendar = 0; // position among the offered calendars; -1 for none
+    std::uint8_t ShowMode = 0;
+    PStr<32> PeopleFile;
+    std::uint8_t gap2[2] = {};
+    std::int32_t GreatDaySet = 0; // 0 wdata.dat, 1 sdata.dat, anything else none
+    std::uint8_t ShowLanguage[128] = {};
+};
+#pragma pack(pop)
+
+static_assert(offsetof(SettingsRecord, AlphaOn) == 0);
+static_assert(offsetof(SettingsRecord, AlphaValue) == 1);
+static_assert(offsetof(SettingsRecord, MainCalendar) == 4);
+static_assert(offsetof(SettingsRecord, ShowMode) == 8);
+static_assert(offsetof(SettingsRecord, PeopleFile) == 9);
+static_assert(offsetof(SettingsRecord, GreatDaySet) == 44);
+static_assert(offsetof(SettingsRecord, ShowLanguage) == 48);
+static_assert(sizeof(SettingsRecord) == 176);
+
+inline constexpr std::size_t kLanguageFlags = 128;
+inline constexpr const char* kSettingsFileName = "nastav.dat";
+
+// What the settings window's "Default" offers.
+inline constexpr std::int32_t kDefaultMainCalendar = 0;
+inline constexpr std::string_view kDefaultPeopleFile = "osobne.dat";
+inline constexpr std::int32_t kDefaultGreatDaySet = 0;
+inline constexpr std::uint8_t kDefaultAlphaOn = 0;
+inline constexpr std::uint8_t kDefaultShowMode = 0;
+inline constexpr std::uint8_t kDefaultAlphaValue = 201;
+
+// The defaults above written into a record; the other bytes keep what they held.
+void ApplyDefaultSettings(SettingsRecord& record);
+
+extern SettingsRecord Settings;
+
+// Reads `nastav.dat` into Settings, applies the main window's transparency, loads the people file
+// it names and names group 0. A shorter file fills the front of the record and raises
+// "Read beyond end of file"; a longer one is read up to its 176th byte.
+void LoadSettings();
+
+// Writes Settings to `nastav.dat`, replacing the file safely.
+void SaveSettings();
+
+} // namespace kelmorra

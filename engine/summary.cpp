@@ -1,0 +1,136 @@
+#include "engine/summary.h"
+
+#include "engine/display.h"
+#include "engine/greatdays.h"
+#include "engine/namedaydb.h"
+#include "engine/reminders.h"
+#include "engine/settings.h"
+#include "engine/today.h"
+
+#include <utility>
+
+namespace kelmorra {
+
+PStr<25> mainCalendarTitle;
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kRed{255, 0, 0};
+
+ReportLine StyledLine(std::string text, Rgb color, int heightPx, bool bold)
+{
+    return ReportLine{std::move(text), false, color, heightPx, bold};
+}
+
+std::string DaysText(std::int32_t days) { return days == kNoGreatDay ? "??" : std::to_string(days); }
+
+} // namespace
+
+ReportLine BoxDefaultLine(std::string text) { return ReportLine{std::move(text), true, {}, 0, false}; }
+ReportLine HeadingLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, true); }
+ReportLine TextLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, false); }
+ReportLine NameLine(std::string text) { return StyledLine(std::move(text), kRed, 12, true); }
+ReportLine MessageLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, false); }
+
+ReportLine LineInStyleInForce(const std::vector<ReportLine>& report, std::string text)
+{
+    if (report.empty())
+        return BoxDefaultLine(std::move(text));
+    ReportLine line = report.back();
+    line.text = std::move(text);
+    return line;
+}
+
+int MainCalendarIndex()
+{
+    const std::vector<int> offered = NameDayDb.OfferedCalendars();
+    const auto k = static_cast<std::int64_t>(offered.size());
+    const std::int64_t n = Settings.MainCalendar;
+    if (n >= 0 && n < k)
+        return offered[static_cast<std::size_t>(n)];
+    if (n == k)
+        return NameDayDb.calendarCount();
+    return 0;
+}
+
+SummaryView BuildMainSummary()
+{
+    const NameDayDatabase& db = NameDayDb;
+    const int today = TodayInfo.dayOfYear;
+    const int lastCalendar = db.calendarCount();
+    SummaryView view;
+
+    view.panelAndReportVisible = Settings.ShowMode == 0;
+
+    const int main = MainCalendarIndex();
+    mainCalendarTitle.assign(db.CalendarTitle(main));
+    const std::string_view title = mainCalendarTitle.view();
+
+    std::string names(db.DayNames(main, today));
+    if (names == kNobody)
+        names = "- nikto -";
+    for (int d = main + 1; d <= lastCalendar; ++d) {
+        if (db.CalendarTitle(d) != title)
+            continue;
+        const std::string_view entry = db.DayNames(d, today);
+        if (entry != kNobody) {
+            names += ", ";
+            names += entry;
+        }
+    }
+    view.names = std::move(names);
+    view.calendarTitle = std::string(title);
+
+    std::vector<ReportLine>& report = view.report;
+    report.push_back(BoxDefaultLine("Dnes je " + std::to_string(today) + " den v roku"));
+    report.push_back(BoxDefaultLine(TodayInfo.isLeapYear == 1 ? "Tento rok je prestupn\xFD"
+                                                              : "Tento rok nie je prestupn\xFD"));
+    report.push_back(BoxDefaultLine(""));
+    report.push_back(HeadingLine("Men\xE1"));
+    report.push_back(TextLine(""));
+
+    // Offered calendars past the settings' 128 language flags count as not ticked.
+    const std::vector<int> offered = db.OfferedCalendars();
+    for (std::size_t o = 0; o < offered.size() && o < kLanguageFlags; ++o) {
+        if (Settings.ShowLanguage[o] == 0)
+            continue;
+        const std::string_view language = db.CalendarTitle(offered[o]);
+        std::string line(language);
+        line += ": ";
+        bool any = false;
+        for (int m = 0; m < lastCalendar; ++m) {
+            if (db.CalendarTitle(m) != language)
+                continue;
+            const std::string_view entry = db.DayNames(m, today);
+            if (entry == kNobody)
+                continue;
+            if (any)
+                line += ", ";
+            line += entry;
+            any = any || !entry.empty();
+        }
+        if (!any)
+            line += "-nie je-";
+        report.push_back(TextLine(std::move(line)));
+    }
+
+    AppendEventReminders(report);
+
+    view.lastName = LastGreatDay.name.str();
+    view.lastDescription = LastGreatDay.description.str();
+    view.lastDays = DaysText(LastGreatDay.days);
+    view.nextName = NextGreatDay.name.str();
+    view.nextDescription = NextGreatDay.description.str();
+    view.nextDays = DaysText(NextGreatDay.days);
+    return view;
+}
+
+void MainSummary()
+{
+    SummaryView view = BuildMainSummary();
+    if (MainDisplay* display = AttachedMainDisplay())
+        display->ShowSummary(view);
+}
+
+} // namespace kelmorra

@@ -1,0 +1,56 @@
+#pragma once
+// Text as the program stores it: Windows-1250 bytes, in length-prefixed fields of fixed width.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace kelmorra {
+
+// A text field of N + 1 bytes: a length byte, then N bytes of text. The bytes behind the length are
+// carried unchanged (they are part of the files' images) but never read as text.
+template <std::size_t N>
+struct PStr {
+    static_assert(N >= 1 && N <= 255);
+    static constexpr std::size_t Width = N;
+
+    std::uint8_t length = 0;
+    char text[N] = {};
+
+    // A length byte above the width (a damaged file) reads as the whole width.
+    std::size_t size() const noexcept { return std::min<std::size_t>(length, N); }
+    std::string_view view() const noexcept { return {text, size()}; }
+    std::string str() const { return std::string(view()); }
+    bool empty() const noexcept { return length == 0; }
+
+    // Stores the first N bytes of `s`; the bytes behind the new length keep what they held.
+    void assign(std::string_view s) noexcept
+    {
+        const std::size_t n = std::min(s.size(), N);
+        if (n > 0)
+            std::memcpy(text, s.data(), n);
+        length = static_cast<std::uint8_t>(n);
+    }
+
+    // Pulls a length byte above the width down to the width.
+    void clampLength() noexcept
+    {
+        if (length > N)
+            length = static_cast<std::uint8_t>(N);
+    }
+
+    friend bool operator==(const PStr& a, std::string_view b) noexcept { return a.view() == b; }
+};
+
+// Windows-1250 <-> UTF-8. A character that Windows-1250 cannot hold, or a broken UTF-8 sequence,
+// becomes "?".
+std::string Utf8FromCp1250(std::string_view cp1250);
+std::string Cp1250FromUtf8(std::string_view utf8);
+
+// Whole-number conversion of a text: leading spaces, an optional sign, decimal digits, nothing after,
+// and a value that fits 32 bits. Anything else raises ConvertError naming the text.
+std::int32_t StrToInt(std::string_view text);
+
+} // namespace kelmorra

@@ -1,0 +1,89 @@
+#include "engine/today.h"
+
+#include "engine/display.h"
+#include "engine/greatdays.h"
+#include "engine/namedaydb.h"
+#include "engine/settings.h"
+#include "engine/summary.h"
+
+#include <ctime>
+
+namespace kelmorra {
+
+const std::array<const char*, 13> MonthNames = {
+    "",          "janu\xE1r",   "febru\xE1r", "marec",    "apr\xEDl",   "m\xE1j",     "j\xFAn",
+    "j\xFAl",    "august",      "september",  "okt\xF3" "ber", "november", "december",
+};
+
+const std::array<std::uint8_t, 13> MonthLengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+TodayRecord TodayInfo;
+
+namespace {
+std::optional<CivilDate> g_fixedDate;
+MainDisplay* g_display = nullptr;
+} // namespace
+
+void AttachMainDisplay(MainDisplay* display) noexcept { g_display = display; }
+MainDisplay* AttachedMainDisplay() noexcept { return g_display; }
+
+std::uint16_t DayOfYear(unsigned day, unsigned month)
+{
+    if (month < 1 || month > 12)
+        return 0;
+    unsigned sum = 0;
+    for (unsigned m = 1; m < month; ++m)
+        sum += MonthLengths[m];
+    return static_cast<std::uint16_t>(sum + day);
+}
+
+bool IsLeapYear(int year) { return (2004 - year) % 4 == 0; }
+
+CivilDate CurrentDate()
+{
+    if (g_fixedDate)
+        return *g_fixedDate;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void FixCurrentDate(std::optional<CivilDate> date) { g_fixedDate = date; }
+
+std::string CurrentLongTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", &local);
+    return buf;
+}
+
+std::string DateCaption(const TodayRecord& today)
+{
+    return std::to_string(today.day) + "." + today.monthName.str() + " " + std::to_string(today.year);
+}
+
+void RefreshToday()
+{
+    const CivilDate date = CurrentDate();
+    TodayInfo.day = static_cast<std::uint16_t>(date.day);
+    TodayInfo.year = static_cast<std::uint16_t>(date.year);
+    TodayInfo.dayOfYear = DayOfYear(static_cast<unsigned>(date.day), static_cast<unsigned>(date.month));
+    TodayInfo.isLeapYear = IsLeapYear(date.year) ? 1 : 0;
+    TodayInfo.monthName.assign(date.month >= 1 && date.month <= 12 ? MonthNames[date.month] : "");
+    if (g_display) {
+        g_display->ShowDate(DateCaption(TodayInfo));
+        g_display->ShowTime(CurrentLongTime());
+    }
+    LoadNameDayDb("ndata.dat");
+    if (Settings.GreatDaySet == 0)
+        LoadGreatDays("wdata.dat");
+    else if (Settings.GreatDaySet == 1)
+        LoadGreatDays("sdata.dat");
+    MainSummary();
+}
+
+} // namespace kelmorra
