@@ -1,0 +1,21 @@
+#pragma once
+// The program's application object and its start-up.
+#include <QApplication>
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    // Sets the title "Kelmorra", the program's icon and the forms' font.
+    Application(int& argc, char** argv);
+
+    // An error that escapes an event handler ends that handler and is shown in the error box;
+    // the program goes on.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Creates the eight windows in order, from the data in the current folder: the main window (whose
+// creation loads the settings, the people file and today's data), then the other seven, hidden.
+void CreateForms();
+
+// Deletes the windows again, last first, so that a test can start the program anew.
+void DestroyForms();

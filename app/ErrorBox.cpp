@@ -1,0 +1,43 @@
+#include "app/ErrorBox.h"
+
+#include "app/QtText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ErrorBox {
+namespace {
+bool g_recording = false;
+QStringList g_recorded;
+} // namespace
+
+void Show(const QString& text)
+{
+    if (g_recording) {
+        g_recorded << text;
+        return;
+    }
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kelmorra"), text);
+}
+
+void Show(const std::exception& error) { Show(ToQString(error.what())); }
+
+void SetRecording(bool on) { g_recording = on; }
+
+QStringList TakeRecorded()
+{
+    QStringList recorded;
+    recorded.swap(g_recorded);
+    return recorded;
+}
+
+} // namespace ErrorBox
+
+void RunHandler(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ErrorBox::Show(error);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's one reporter of errors: an error that ends a handler is shown in a message box
+// titled "Kelmorra" with the error's text, and the program goes on.
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+namespace ErrorBox {
+
+// Shows `text` in the error box (or records it, see below).
+void Show(const QString& text);
+// The text of an error the engine raised (its message is Windows-1250).
+void Show(const std::exception& error);
+
+// Tests: record the messages instead of showing a modal box.
+void SetRecording(bool on);
+QStringList TakeRecorded();
+
+} // namespace ErrorBox
+
+// Runs an event handler; an error that escapes it ends it and is reported.
+void RunHandler(const std::function<void()>& handler);
+
+// A slot for connect() that runs `obj->*handler()` through RunHandler.
+template <class Obj>
+auto Handler(Obj* obj, void (Obj::*handler)())
+{
+    return [obj, handler] { RunHandler([obj, handler] { (obj->*handler)(); }); };
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The program's own pictures, painted as vectors so they stay crisp at every size and scale, each
+// with a normal and a disabled look.
+#include <QIcon>
+#include <QPixmap>
+
+enum class Glyph {
+    Settings,
+    People,
+    About,
+    Exit,
+    ClearDatabase,
+    ExportDatabase,
+    ImportDatabase,
+    AddGroup,
+    DeleteGroup,
+};
+
+QIcon GlyphIcon(Glyph glyph);
+
+// The program's icon: a calendar leaf.
+QIcon AppIcon();
+QPixmap AppIconPixmap(int size);

@@ -1,0 +1,29 @@
+#pragma once
+// A window of the program beside the main one: created once, shown and hidden, never modal, kept
+// above the main window. Hiding it while it has the focus hands the focus back to the main window.
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class SecondaryWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Frame { FixedDialog, Sizeable };
+    enum class Placement { MainWindowCenter, ScreenCenter, AtPosition };
+
+    // `size` is the client area for a fixed dialog frame, the outer size for a sizeable one.
+    SecondaryWindow(const char* objectName, const QString& title, QSize size, Frame frame, Placement placement,
+                    QPoint position = {});
+
+    void setVisible(bool visible) override;
+
+protected:
+    // Runs when this window is activated (see ActivationWatcher); the forms' FormActivate.
+    virtual void activated() {}
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Placement m_placement;
+    QPoint m_position;
+    bool m_placed = false;
+};

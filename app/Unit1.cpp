@@ -1,0 +1,232 @@
+#include "app/Unit1.h"
+
+#include "app/Activation.h"
+#include "app/ClickLabel.h"
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "app/Unit7.h"
+#include "app/Widgets.h"
+#include "engine/files.h"
+#include "engine/settings.h"
+#include "engine/summary.h"
+#include "engine/today.h"
+#include "people/Unit4.h"
+#include "settings/Unit2.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+// The client area within the window's outer size of 308 x 441.
+constexpr QSize kClientSize(300, 414);
+} // namespace
+
+TForm1::TForm1() : QWidget(nullptr)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Kelmorra v1.2.1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(FormFont());
+    resize(kClientSize);
+
+    const QFont bold10 = FormFont(10, true);
+    const QFont bold8 = FormFont(8, true);
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Dnes je:"), 8, 16);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("xxx:xxx:xxx"), 104, 12, bold10);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Aktuálny čas:"), 8, 32);
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("xxx:xxx:xxx"), 104, 30, bold10);
+    Label8 = MakeLabel(this, "Label8", QStringLiteral("Kalendár:"), 8, 48);
+    Label9 = new ClickLabel(this);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    Label9->setFont(FormFont());
+    Label9->setCursor(Qt::PointingHandCursor);
+    Label9->move(104, 48);
+    SetCaption(Label9, QStringLiteral("xxx"));
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Sviatok má:"), 8, 72);
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("xxx:xxx:xxx"), 104, 70, bold10, kMaroon);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->setGeometry(8, 104, 281, 121);
+    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("Veľké dni"), 96, 12, bold8);
+    Label11 = MakeLabel(Panel1, "Label11", QStringLiteral("Posledný:"), 8, 36, bold8);
+    Label12 = MakeLabel(Panel1, "Label12", QStringLiteral("xxx"), 96, 33, bold10, kOlive);
+    Label15 = MakeLabel(Panel1, "Label15", QStringLiteral("xxx"), 96, 53, bold8, kOlive);
+    Label17 = MakeLabel(Panel1, "Label17", QStringLiteral("(p."), 8, 52);
+    Label18 = MakeLabel(Panel1, "Label18", QStringLiteral("00"), 22, 52, FormFont(), kMaroon);
+    Label19 = MakeLabel(Panel1, "Label19", QStringLiteral("dňami)"), 38, 52);
+    Label13 = MakeLabel(Panel1, "Label13", QStringLiteral("Najbližší:"), 8, 76, bold8);
+    Label14 = MakeLabel(Panel1, "Label14", QStringLiteral("xxx"), 96, 73, bold10, kGreen);
+    Label16 = MakeLabel(Panel1, "Label16", QStringLiteral("xxx"), 96, 92, bold8, kGreen);
+    Label20 = MakeLabel(Panel1, "Label20", QStringLiteral("(o"), 8, 92);
+    Label21 = MakeLabel(Panel1, "Label21", QStringLiteral("00"), 23, 92, FormFont(), kMaroon);
+    Label22 = MakeLabel(Panel1, "Label22", QStringLiteral("dní)"), 40, 92);
+
+    RichEdit1 = new QTextEdit(this);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setGeometry(8, 248, 281, 113);
+    RichEdit1->setFont(FormFont());
+    RichEdit1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    RichEdit1->setAcceptRichText(false);
+    QPalette white = RichEdit1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    RichEdit1->setPalette(white);
+
+    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"),
+                                   QRect(8, 376, 23, 22));
+    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", Glyph::People, QStringLiteral("Ľudia"), QRect(32, 376, 23, 22));
+    SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", Glyph::About, QStringLiteral("O programe"),
+                                   QRect(96, 376, 23, 22));
+    SpeedButton4 = MakeSpeedButton(this, "SpeedButton4", Glyph::Exit, QStringLiteral("Koniec"), QRect(216, 376, 71, 22));
+    SpeedButton4->setText(QStringLiteral("Koniec"));
+    SpeedButton4->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    connect(Timer1, &QTimer::timeout, this, Handler(this, &TForm1::Timer1Timer));
+    connect(SpeedButton1, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton1Click));
+    connect(Label9, &ClickLabel::clicked, this, Handler(this, &TForm1::Label9Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton4Click));
+    connect(&ActivationWatcher::instance(), &ActivationWatcher::activated, this, [this](QWindow* window) {
+        if (window == windowHandle())
+            RunHandler([this] { FormActivate(); });
+    });
+
+    kelmorra::AttachMainDisplay(this);
+    Timer1->start();
+    RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    if (kelmorra::AttachedMainDisplay() == this)
+        kelmorra::AttachMainDisplay(nullptr);
+    Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    kelmorra::LoadSettings();
+    kelmorra::RefreshToday();
+}
+
+void TForm1::FormActivate() { kelmorra::MainSummary(); }
+
+void TForm1::Timer1Timer() { ShowTime(kelmorra::CurrentLongTime()); }
+
+void TForm1::SpeedButton1Click() { ShowForm(Form2); }
+
+void TForm1::Label9Click() { ShowForm(Form2); }
+
+void TForm1::SpeedButton2Click()
+{
+    Form4->RefreshRecordList();
+    ShowForm(Form4);
+}
+
+void TForm1::SpeedButton3Click()
+{
+    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt"));
+    history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Form7->Memo1->setPlainText(history);
+    ShowForm(Form7);
+}
+
+void TForm1::SpeedButton4Click() { close(); }
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        CenterOnScreen(this);
+    }
+    QWidget::showEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::ShowDate(const std::string& text) { SetCaption(Label2, ToQString(text)); }
+
+void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(text)); }
+
+void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
+{
+    Panel1->setVisible(summary.panelAndReportVisible);
+    RichEdit1->setVisible(summary.panelAndReportVisible);
+    SetCaption(Label7, ToQString(summary.names));
+    SetCaption(Label9, ToQString(summary.calendarTitle));
+    DrawReport(summary.report);
+    SetCaption(Label12, ToQString(summary.lastName));
+    SetCaption(Label15, ToQString(summary.lastDescription));
+    SetCaption(Label18, ToQString(summary.lastDays));
+    SetCaption(Label14, ToQString(summary.nextName));
+    SetCaption(Label16, ToQString(summary.nextDescription));
+    SetCaption(Label21, ToQString(summary.nextDays));
+}
+
+int TForm1::PointsOfPixels(int pixels, int dpi) { return (2 * pixels * 72 + dpi) / (2 * dpi); }
+
+void TForm1::DrawReport(const std::vector<kelmorra::ReportLine>& report)
+{
+    // The whole report goes into a fresh document that replaces the old one in one step.
+    auto* document = new QTextDocument(RichEdit1);
+    document->setDefaultFont(RichEdit1->font());
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const int dpi = RichEdit1->logicalDpiY();
+    bool first = true;
+    for (const kelmorra::ReportLine& line : report) {
+        QTextCharFormat format;
+        if (!line.boxDefault) {
+            format.setForeground(QColor(line.color.r, line.color.g, line.color.b));
+            format.setFontPointSize(PointsOfPixels(line.heightPx, dpi));
+            format.setFontWeight(line.bold ? QFont::Bold : QFont::Normal);
+        }
+        if (first)
+            cursor.setBlockCharFormat(format);
+        else
+            cursor.insertBlock(QTextBlockFormat(), format);
+        first = false;
+        cursor.insertText(ToQString(line.text), format);
+    }
+    cursor.endEditBlock();
+    RichEdit1->setDocument(document);
+}
+
+void TForm1::SetAlphaBlendValue(std::uint8_t value)
+{
+    m_alphaValue = value;
+    ApplyOpacity();
+}
+
+void TForm1::SetAlphaBlend(bool on)
+{
+    m_alphaOn = on;
+    ApplyOpacity();
+}
+
+void TForm1::ApplyOpacity() { setWindowOpacity(m_alphaOn ? m_alphaValue / 255.0 : 1.0); }

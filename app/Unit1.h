@@ -1,0 +1,88 @@
+#pragma once
+// The main window: today's date and clock, the main calendar's names, the great days and the report.
+#include "engine/display.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class ClickLabel;
+class QFrame;
+class QLabel;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+namespace kelmorra {
+struct ReportLine;
+}
+
+class TForm1 : public QWidget, public kelmorra::MainDisplay {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // What the engine shows here.
+    void ShowDate(const std::string& text) override;
+    void ShowTime(const std::string& text) override;
+    void ShowSummary(const kelmorra::SummaryView& summary) override;
+    void SetAlphaBlendValue(std::uint8_t value) override;
+    void SetAlphaBlend(bool on) override;
+
+    // Points for a font height in pixels at `dpi` pixels per inch, to the nearest point, a half up.
+    static int PointsOfPixels(int pixels, int dpi);
+
+public slots:
+    void FormCreate();
+    void FormActivate();
+    void Timer1Timer();
+    void SpeedButton1Click();
+    void Label9Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void DrawReport(const std::vector<kelmorra::ReportLine>& report);
+    void ApplyOpacity();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    ClickLabel* Label9 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* Label21 = nullptr;
+    QLabel* Label22 = nullptr;
+    QTextEdit* RichEdit1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+    std::uint8_t m_alphaValue = 255;
+    bool m_alphaOn = false;
+    bool m_placed = false;
+};
+
+// The main window, valid from the moment its construction begins.
+extern TForm1* Form1;

@@ -1,0 +1,60 @@
+#include "app/Unit7.h"
+
+#include "app/ErrorBox.h"
+#include "app/Icons.h"
+#include "app/Widgets.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+TForm7* Form7 = nullptr;
+
+TForm7::TForm7()
+    : SecondaryWindow("Form7", QStringLiteral("About"), QSize(339, 304), Frame::FixedDialog,
+                      Placement::MainWindowCenter)
+{
+    Form7 = this;
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+    PageControl1->setGeometry(8, 8, 321, 257);
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("O programe"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Históra"));
+
+    Image1 = new QLabel(TabSheet1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(24, 24, 64, 64);
+    Image1->setPixmap(AppIcon().pixmap(QSize(64, 64), devicePixelRatio()));
+
+    QFont title = FormFont();
+    title.setPixelSize(16);
+    title.setItalic(true);
+    Label1 = MakeLabel(TabSheet1, "Label1", QStringLiteral("Kelmorra v1.2.1"), 104, 40, title, kGreen);
+    Label2 = MakeLabel(TabSheet1, "Label2", QStringLiteral("vývojová verzia, freeware"), 136, 64);
+    Label4 = MakeLabel(TabSheet1, "Label4", QStringLiteral("by:"), 152, 128);
+    Label3 = MakeLabel(TabSheet1, "Label3", QStringLiteral("Kelmorra team, 2026"), 88, 144, FormFont(), kMaroon);
+    // The project names no home page yet.
+    Label5 = MakeLabel(TabSheet1, "Label5", QString(), 104, 160, FormFont(), kMaroon);
+
+    Memo1 = new QPlainTextEdit(TabSheet2);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(0, 0, 313, 225);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setPlainText(QStringLiteral("Memo1"));
+
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(136, 272, 75, 25));
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm7::Button1Click));
+}
+
+TForm7::~TForm7() { Form7 = nullptr; }
+
+void TForm7::Button1Click() { hide(); }

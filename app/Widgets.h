@@ -1,0 +1,42 @@
+#pragma once
+// Building blocks of the forms: controls at the designer's places, with the designer's names,
+// captions and fonts.
+#include "app/Icons.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// Colours of the forms' captions.
+inline const QColor kMaroon(128, 0, 0);
+inline const QColor kOlive(128, 128, 0);
+inline const QColor kGreen(0, 128, 0);
+
+// The forms' font (Liberation Sans: the metrics the forms were laid out for).
+QFont FormFont(int pointSize = 8, bool bold = false, bool italic = false);
+
+// A label whose size follows its text, at (x, y).
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
+                  const QFont& font = FormFont(), const QColor& color = QColor());
+// Sets a label's text and fits its size to it.
+void SetCaption(QLabel* label, const QString& text);
+
+// A push button that does not act on Enter pressed elsewhere in its window.
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// A picture button with a normal and a disabled picture and its hint as a tool tip.
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint,
+                             const QRect& geometry);
+
+// Makes a window visible without making it modal, and brings it to the front.
+void ShowForm(QWidget* form);
+
+// Window placement.
+void CenterOver(QWidget* window, const QWidget* over);
+void CenterOnScreen(QWidget* window);

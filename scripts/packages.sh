@@ -1,0 +1,25 @@
+# Installs the Debian packages named as arguments that are not installed yet (sudo when not root).
+# Sourced by ./run.sh and ./test.sh; installs nothing when everything is there.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# What building and running the program needs.
+KELMORRA_BUILD_PACKAGES=(qt6-base-dev qt6-translations-l10n cmake ninja-build g++ fonts-liberation)
+# What the tests need on top.
+KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth faketime
+                        imagemagick)
+# What a screenshot without a display needs.
+KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Prepares the user's data folder from the bundled data and prints its path.
+#   prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]
+# DATA_DIR defaults to ${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra. On the first start every
+# bundled file is copied there. Later starts refresh only the read-only data the program ships
+# (name days, great days, history) when the bundled copy is newer; the user's settings, people
+# file and every other file of theirs are never touched.
+set -euo pipefail
+
+bundled=${1:?usage: prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]}
+data=${2:-${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra}
+
+readonly_files=(ndata.dat wdata.dat sdata.dat readme.txt)
+user_files=(nastav.dat osobne.dat)
+
+for f in "${readonly_files[@]}" "${user_files[@]}"; do
+    [ -f "$bundled/$f" ] || { echo "prepare-data-folder: $bundled/$f is missing" >&2; exit 1; }
+done
+
+mkdir -p "$data"
+for f in "${readonly_files[@]}"; do
+    if [ ! -e "$data/$f" ] || [ "$bundled/$f" -nt "$data/$f" ]; then
+        cp -f "$bundled/$f" "$data/$f.new"
+        chmod u+rw "$data/$f.new"
+        touch -r "$bundled/$f" "$data/$f.new"
+        mv -f "$data/$f.new" "$data/$f"
+    fi
+done
+for f in "${user_files[@]}"; do
+    if [ ! -e "$data/$f" ]; then
+        cp "$bundled/$f" "$data/$f.new"
+        chmod u+rw "$data/$f.new"
+        mv -n "$data/$f.new" "$data/$f"
+        rm -f "$data/$f.new"
+    fi
+done
+echo "$data"

@@ -1,0 +1,255 @@
+// The main window started in a data folder of its own, with a fixed date.
+#include "support/UiTest.h"
+
+#include "app/Unit1.h"
+#include "app/Unit7.h"
+#include "engine/people.h"
+#include "engine/settings.h"
+#include "people/Unit4.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <cstring>
+
+namespace {
+
+std::string SettingsFile(int greatDaySet = 0, std::initializer_list<int> ticked = {0})
+{
+    kelmorra::SettingsRecord record;
+    kelmorra::ApplyDefaultSettings(record);
+    record.GreatDaySet = greatDaySet;
+    for (int o : ticked)
+        record.ShowLanguage[o] = 1;
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+std::string PeopleFile(const std::vector<kelmorra::PersonRecord>& persons = {})
+{
+    auto db = std::make_unique<kelmorra::PeopleDatabase>();
+    db->GroupCount = 1;
+    db->Groups.names[0].assign("* nezaradene");
+    db->PersonCount = static_cast<std::uint8_t>(persons.size());
+    for (std::size_t i = 0; i < persons.size(); ++i)
+        db->Persons[i] = persons[i];
+    return kelmorra::SerializePeople(*db);
+}
+
+kelmorra::PersonRecord Person(const char* first, const char* last, int day, int month0)
+{
+    kelmorra::PersonRecord person;
+    person.FirstName.assign(kelmorra::Cp1250FromUtf8(first));
+    person.Surname.assign(kelmorra::Cp1250FromUtf8(last));
+    kelmorra::PersonEvent& birthday = person.Events[0];
+    birthday.Day = static_cast<std::uint8_t>(day);
+    birthday.Month = static_cast<std::uint8_t>(month0);
+    birthday.Year = 1980;
+    birthday.Label.assign("Narodeniny");
+    birthday.Enabled = 1;
+    birthday.WarnIndex = 6;
+    return person;
+}
+
+// 1 May is day 121; 29 June day 180.
+void WriteFixture(const DataFolder& folder)
+{
+    folder.write("ndata.dat", FixtureNameDayDb({
+                                  {"Slovenský", 1, {{121, "x"}, {180, "Peter"}, {122, "Žigmund"}}},
+                                  {"Český", 1, {{121, "Svátek práce"}}},
+                                  {"Slovenský", 0, {{180, "Pavol"}}},
+                              }));
+    folder.write("wdata.dat", std::string(";test\r\n01.05.00.00.Beltane-ohne\r\n21.06.00.00.Litha-slnovrat\r\n"));
+    folder.write("sdata.dat", std::string("21.06.00.00.Kupadlo-oheň\r\n"));
+    folder.write("nastav.dat", SettingsFile(0, {0, 1}));
+    folder.write("osobne.dat", PeopleFile());
+}
+
+QStringList ReportLines()
+{
+    const auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+    return report->toPlainText().split(u'\n');
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { StopProgram(); }
+
+    void showsTodayFromTheDataFolder()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 1}), QStringList());
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(Form1->windowTitle(), QStringLiteral("Kelmorra v1.2.1"));
+        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("1.máj 2005"));
+        QCOMPARE(TextOf(Form1, "Label9"), QStringLiteral("Slovenský"));
+        QCOMPARE(TextOf(Form1, "Label7"), QStringLiteral("- nikto -"));
+        QCOMPARE(TextOf(Form1, "Label12"), QStringLiteral("Beltane"));
+        QCOMPARE(TextOf(Form1, "Label15"), QStringLiteral("ohne"));
+        QCOMPARE(TextOf(Form1, "Label18"), QStringLiteral("0"));
+        QCOMPARE(TextOf(Form1, "Label14"), QStringLiteral("Litha"));
+        QCOMPARE(TextOf(Form1, "Label21"), QStringLiteral("51"));
+        const QStringList lines = ReportLines();
+        QCOMPARE(lines.mid(0, 7), QStringList({"Dnes je 121 den v roku", "Tento rok nie je prestupný", "", "Mená",
+                                               "", "Slovenský: -nie je-", "Český: Svátek práce"}));
+    }
+
+    void joinsSameTitleCalendarsInTheNamesLabel()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 6, 29});
+        QCOMPARE(TextOf(Form1, "Label7"), QStringLiteral("Peter, Pavol"));
+        QCOMPARE(ReportLines().at(5), QStringLiteral("Slovenský: Peter, Pavol"));
+    }
+
+    void reportLinesCarryTheirStyles()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        folder.write("osobne.dat", PeopleFile({Person("Jana", "Nová", 3, 4)}));
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        const auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        const QTextDocument* document = report->document();
+        auto formatOf = [&](const QString& text) {
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+                if (block.text() == text)
+                    return block.begin().fragment().charFormat();
+            return QTextCharFormat();
+        };
+        const QTextCharFormat heading = formatOf(QStringLiteral("Mená"));
+        QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+        QCOMPARE(heading.fontPointSize(), 8.0);
+        const QTextCharFormat name = formatOf(QStringLiteral("Jana Nová"));
+        QVERIFY(name.isValid());
+        QCOMPARE(name.foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(name.fontPointSize(), 9.0);
+        QCOMPARE(name.fontWeight(), int(QFont::Bold));
+        QVERIFY(ReportLines().contains(QStringLiteral(" bude mať sviatok \"Narodeniny\" už o 2 dni.  (3.5)")));
+        QVERIFY(!document->begin().charFormat().hasProperty(QTextFormat::FontPointSize));
+    }
+
+    void pixelsTurnIntoPointsHalfUp()
+    {
+        QCOMPARE(TForm1::PointsOfPixels(10, 96), 8);
+        QCOMPARE(TForm1::PointsOfPixels(12, 96), 9);
+        QCOMPARE(TForm1::PointsOfPixels(16, 96), 12);
+        QCOMPARE(TForm1::PointsOfPixels(10, 120), 6);
+    }
+
+    void clockTicks()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        const QString first = TextOf(Form1, "Label4");
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(first).hasMatch());
+        QTRY_VERIFY_WITH_TIMEOUT(TextOf(Form1, "Label4") != first, 3000);
+        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("1.máj 2005"));
+    }
+
+    void missingNameDatabaseIsReportedAndTheWindowStillOpens()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        folder.remove("ndata.dat");
+        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 1}), QStringList({"File not found"}));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("1.máj 2005"));
+        // The summary of the first activation reads no table that does not exist.
+        QCOMPARE(TextOf(Form1, "Label7"), QString());
+        QCOMPARE(TextOf(Form1, "Label12"), QStringLiteral(""));
+    }
+
+    void missingSettingsLeaveTheDefaultsOfTheLabels()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        folder.remove("nastav.dat");
+        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 1}), QStringList({"File not found"}));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("xxx:xxx:xxx"));
+        QCOMPARE(kelmorra::PeopleDb.GroupCount, 0);
+        QCOMPARE(Form1->windowOpacity(), 1.0);
+    }
+
+    void transparencyFollowsTheSettings()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        std::string settings = SettingsFile();
+        settings[0] = 1;                       // AlphaOn
+        settings[1] = static_cast<char>(128); // AlphaValue
+        folder.write("nastav.dat", settings);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        QVERIFY(qAbs(Form1->windowOpacity() - 128 / 255.0) < 0.01);
+    }
+
+    void returningToTheMainWindowShowsChangedPeople()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        QVERIFY(!ReportLines().contains(QStringLiteral("Eva Malá")));
+
+        Form1->findChild<QToolButton*>("SpeedButton2")->click();
+        Settle();
+        QVERIFY(Form4->isVisible());
+        kelmorra::PeopleDb.Persons[0] = Person("Eva", "Malá", 1, 4);
+        kelmorra::PeopleDb.PersonCount = 1;
+        Form4->close();
+        Settle();
+        QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
+        QVERIFY(ReportLines().contains(QStringLiteral(" má dnes sviatok \"Narodeniny\" !")));
+    }
+
+    void aboutShowsTheHistoryReadAtEveryOpening()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        auto* about = Form1->findChild<QToolButton*>("SpeedButton3");
+
+        about->click();
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList({"File not found"}));
+        QVERIFY(!Form7->isVisible());
+
+        folder.write("readme.txt", std::string("Kelmorra\r\nverzia 1.2.1 \x9A\xE1\r\n"));
+        about->click();
+        QVERIFY(Form7->isVisible());
+        QCOMPARE(Form7->Memo1->toPlainText(), QStringLiteral("Kelmorra\nverzia 1.2.1 šá\n"));
+        Form7->hide();
+
+        folder.write("readme.txt", std::string());
+        about->click();
+        QCOMPARE(Form7->Memo1->toPlainText(), QString());
+    }
+
+    void koniecEndsTheProgram()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool timedOut = false;
+        connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        guard.start(5000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!timedOut);
+        QVERIFY(!Form1->isVisible());
+    }
+};
+
+KELMORRA_UI_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
