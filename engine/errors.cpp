@@ -38,9 +38,18 @@ InOutError InOutError::FromErrno(int err)
     }
 }
 
-ConvertError::ConvertError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value")
+namespace {
+std::string ConvertMessage(std::string_view text)
 {
+    std::string message;
+    message.reserve(text.size() + 32);
+    message += '\'';
+    message.append(text.data(), text.size());
+    message += "' is not a valid integer value";
+    return message;
 }
+} // namespace
+
+ConvertError::ConvertError(std::string_view text) : std::runtime_error(ConvertMessage(text)) {}
 
 } // namespace kelmorra

@@ -25,13 +25,24 @@ void AppendEventReminders(std::vector<ReportLine>& report)
             if (ahead < 0 || ahead > WarningWindowDays(event.WarnIndex))
                 continue;
             report.push_back(NameLine(PersonDisplayName(record)));
-            const std::string label = "\"" + event.Label.str() + "\"";
-            if (ahead == 0)
-                report.push_back(MessageLine(" m\xE1 dnes sviatok " + label + " !"));
-            else
-                report.push_back(MessageLine(" bude ma\x9D sviatok " + label + " u\x9E o " + std::to_string(ahead) +
-                                             " dni.  (" + std::to_string(event.Day) + "." +
-                                             std::to_string(event.Month + 1) + ")"));
+            std::string message;
+            message.reserve(80);
+            if (ahead == 0) {
+                message += " m\xE1 dnes sviatok \"";
+                message += event.Label.view();
+                message += "\" !";
+            } else {
+                message += " bude ma\x9D sviatok \"";
+                message += event.Label.view();
+                message += "\" u\x9E o ";
+                message += std::to_string(ahead);
+                message += " dni.  (";
+                message += std::to_string(event.Day);
+                message += '.';
+                message += std::to_string(event.Month + 1);
+                message += ')';
+            }
+            report.push_back(MessageLine(std::move(message)));
         }
     }
 }
