@@ -31,6 +31,13 @@ void ClampRecord(PersonRecord& record)
         event.Label.clampLength();
 }
 
+// A short read leaves the names read so far in place: they are pulled down to fit as well.
+void ClampGroups(GroupTable& groups)
+{
+    for (GroupName& name : groups.names)
+        name.clampLength();
+}
+
 } // namespace
 
 void ParsePeople(std::string_view bytes, PeopleDatabase& db)
@@ -40,9 +47,13 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
     reader.read(&db.GroupCount, 1);
     if (db.GroupCount > kMaxGroups)
         db.GroupCount = kMaxGroups;
-    reader.read(&db.Groups, sizeof db.Groups);
-    for (GroupName& name : db.Groups.names)
-        name.clampLength();
+    try {
+        reader.read(&db.Groups, sizeof db.Groups);
+    } catch (...) {
+        ClampGroups(db.Groups);
+        throw;
+    }
+    ClampGroups(db.Groups);
     for (std::size_t n = 0; n < db.PersonCount; ++n) {
         PersonRecord& record = db.Persons[n];
         try {
