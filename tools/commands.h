@@ -1,0 +1,26 @@
+#pragma once
+// The commands of kelmorra-data, one group a data kind: `kelmorra-data GROUP ACTION ...`.
+#include "tools/common.h"
+
+#include <ostream>
+#include <vector>
+
+namespace kelmorra::tool {
+
+struct Command {
+    const char* group;                // "ndata"
+    const char* action;               // "build"
+    const char* synopsis;             // the operands and options after "GROUP ACTION"
+    const char* summary;              // one line for the overview
+    const char* details;              // the rest of the command's --help
+    std::vector<std::string> options; // the options it takes, each with a value
+    int (*run)(const Args& args, std::ostream& out);
+};
+
+std::vector<Command> NameDayCommands();  // ndata.cpp
+std::vector<Command> GreatDayCommands(); // greatdays.cpp
+std::vector<Command> SettingsCommands(); // settings.cpp
+std::vector<Command> PeopleCommands();   // people.cpp
+std::vector<Command> TextCommands();     // text.cpp
+
+} // namespace kelmorra::tool

@@ -1,0 +1,84 @@
+#pragma once
+// What every command of kelmorra-data shares: its errors, the command line, reading and writing
+// files, lines of text and the checks on text that must fit Windows-1250.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmorra::tool {
+
+// Bad input or a file that cannot be read or written: the message names the file and, for text,
+// the line ("sk.tsv:12: ..."). Exit status 1.
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A command line the tool does not understand. Exit status 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "file:line" for messages.
+std::string Where(const std::string& file, std::size_t line);
+
+// The parsed command line of one command: its operands and the values of its options.
+struct Args {
+    std::vector<std::string> operands;
+    std::map<std::string, std::vector<std::string>> options;
+    bool help = false;
+
+    bool has(const std::string& option) const { return options.count(option) != 0; }
+    const std::vector<std::string>& all(const std::string& option) const;
+    // The one value of an option given at most once; `fallback` when it was not given.
+    std::string single(const std::string& option, const std::string& fallback = {}) const;
+    // The one value of an option that must be given once.
+    std::string required(const std::string& option) const;
+    // Exactly `count` operands, else a usage error naming what they are.
+    void expectOperands(std::size_t count, const char* what) const;
+};
+
+// Every option takes a value ("-o FILE", "--group NAME"); `known` lists them. "--help" and "-h"
+// set `help`. Anything else beginning with "-" is a usage error.
+Args ParseArgs(const std::vector<std::string>& argv, const std::vector<std::string>& known);
+
+// A whole number in [min, max] (an optional sign, decimal digits, nothing else); nullopt otherwise.
+std::optional<long long> WholeNumber(std::string_view text, long long min, long long max);
+// The same for an option's value; a usage error names the option.
+long long ParseNumber(const std::string& option, const std::string& text, long long min, long long max);
+
+// The whole file; a file that cannot be read is a ToolError naming it.
+std::string ReadInput(const std::string& path);
+// Replaces the file whole (temporary file and rename); on failure no file is left behind.
+void WriteOutput(const std::string& path, std::string_view bytes);
+
+// The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
+// an empty text has no lines.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// UTF-8 text as Windows-1250 bytes (one byte a character). Broken UTF-8 or a character that
+// Windows-1250 cannot hold is a ToolError at `where`, naming the character.
+std::string Cp1250Text(std::string_view utf8, const std::string& where);
+
+// Windows-1250 text as UTF-8 for printing; control characters show as "?" so that a damaged
+// field cannot break the printed lines.
+std::string PrintableUtf8(std::string_view cp1250);
+
+// A Windows-1250 text in double quotes, as UTF-8, for the dumps.
+std::string Quoted(std::string_view cp1250);
+
+// `text` starts with `prefix`.
+inline bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string TwoDigits(unsigned value);
+
+} // namespace kelmorra::tool

@@ -1,0 +1,146 @@
+// people new / people dump: the people file (osobne.dat by default).
+#include "tools/commands.h"
+
+#include "engine/errors.h"
+#include "engine/people.h"
+
+#include <memory>
+
+namespace kelmorra::tool {
+namespace {
+
+constexpr std::size_t kGroupWidth = GroupName::Width;
+
+int RunNew(const Args& args, std::ostream&)
+{
+    args.expectOperands(0, "");
+    const std::string output = args.required("-o");
+    const std::vector<std::string>& groups = args.all("--group");
+    if (groups.size() > kMaxGroups)
+        throw UsageError("at most " + std::to_string(kMaxGroups) + " groups, not " +
+                         std::to_string(groups.size()));
+
+    auto db = std::make_unique<PeopleDatabase>();
+    db->GroupCount = static_cast<std::uint8_t>(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const std::string where = "--group \"" + groups[i] + "\"";
+        const std::string name = Cp1250Text(groups[i], where);
+        if (name.empty())
+            throw ToolError(where + ": a group needs a name");
+        if (name.size() > kGroupWidth)
+            throw ToolError(where + ": " + std::to_string(name.size()) +
+                            " characters; a group name has at most " + std::to_string(kGroupWidth));
+        db->Groups.names[i].assign(name);
+    }
+    WriteOutput(output, SerializePeople(*db));
+    return 0;
+}
+
+void PrintEvent(const PersonEvent& event, std::size_t number, std::ostream& out)
+{
+    out << "  Event " << number << ": Day " << unsigned{event.Day} << ", Month " << unsigned{event.Month}
+        << ", Year " << event.Year << ", Label " << Quoted(event.Label.view()) << ", Enabled "
+        << unsigned{event.Enabled} << ", WarnIndex " << unsigned{event.WarnIndex} << ", reserved "
+        << unsigned{event.reserved} << '\n';
+}
+
+void PrintRecord(const PersonRecord& record, std::size_t number, std::ostream& out)
+{
+    out << "Record " << number << ": FirstName " << Quoted(record.FirstName.view()) << ", Surname "
+        << Quoted(record.Surname.view()) << ", Nickname " << Quoted(record.Nickname.view())
+        << ", ShowNickname " << unsigned{record.ShowNickname} << ", GroupNo " << unsigned{record.GroupNo}
+        << ", reserved " << unsigned{record.reserved} << '\n';
+    for (std::size_t k = 0; k < kEventsPerPerson; ++k)
+        PrintEvent(record.Events[k], k + 1, out);
+}
+
+int RunDump(const Args& args, std::ostream& out)
+{
+    args.expectOperands(1, "FILE");
+    const std::string& file = args.operands[0];
+    const std::string bytes = ReadInput(file);
+    auto db = std::make_unique<PeopleDatabase>();
+    std::string error;
+    try {
+        ParsePeople(bytes, *db);
+    } catch (const InOutError& e) {
+        error = e.what();
+    }
+
+    if (bytes.size() >= 1)
+        out << "PersonCount: " << unsigned{db->PersonCount} << '\n';
+    if (bytes.size() >= 2) {
+        out << "GroupCount: " << unsigned{db->GroupCount};
+        if (static_cast<unsigned char>(bytes[1]) != db->GroupCount)
+            out << " (the file says " << unsigned{static_cast<unsigned char>(bytes[1])} << "; there are "
+                << kMaxGroups << " group names)";
+        out << '\n';
+    }
+    if (bytes.size() > 2) {
+        for (std::size_t g = 0; g < kMaxGroups; ++g) {
+            const GroupName& name = db->Groups.names[g];
+            if (g < db->GroupCount)
+                out << "Group " << g << ": " << Quoted(name.view()) << '\n';
+            else if (!name.empty())
+                out << "# Group " << g
+                    << " (behind GroupCount, not shown by the program): " << Quoted(name.view()) << '\n';
+        }
+    }
+    const std::size_t head = kPeopleFileHeadSize;
+    const std::size_t whole = bytes.size() > head ? (bytes.size() - head) / sizeof(PersonRecord) : 0;
+    const std::size_t records = std::min<std::size_t>(db->PersonCount, whole);
+    for (std::size_t n = 0; n < records; ++n)
+        PrintRecord(db->Persons[n], n + 1, out);
+
+    if (!error.empty()) {
+        const std::size_t needed = head + sizeof(PersonRecord) * db->PersonCount;
+        if (bytes.size() > head + records * sizeof(PersonRecord)) {
+            const std::size_t part = bytes.size() - head - records * sizeof(PersonRecord);
+            out << "# record " << records + 1 << " holds only " << part << " of its " << sizeof(PersonRecord)
+                << " bytes; the rest reads as zero\n";
+            PrintRecord(db->Persons[records], records + 1, out);
+        }
+        throw ToolError(file + ": " + error + " (" + std::to_string(bytes.size()) + " bytes; " +
+                        (bytes.size() < head
+                             ? "the head alone has " + std::to_string(head)
+                             : std::to_string(db->PersonCount) + " people need " + std::to_string(needed)) +
+                        ")");
+    }
+    const std::size_t used = head + sizeof(PersonRecord) * db->PersonCount;
+    if (bytes.size() > used)
+        out << "# " << bytes.size() - used
+            << " bytes after the last record, which the program does not read\n";
+    return 0;
+}
+
+} // namespace
+
+std::vector<Command> PeopleCommands()
+{
+    return {
+        {"people",
+         "new",
+         "-o FILE [--group NAME]...",
+         "Writes a people file with no people and the given groups.",
+         "The groups are given in order, group 0 first (the program always names group 0\n"
+         "\"* nezaradene\" when it starts); at most 32, each at most 32 characters, stored in\n"
+         "Windows-1250.\n\n"
+         "Options:\n"
+         "  -o FILE        the file to write\n"
+         "  --group NAME   one group; may be given up to 32 times\n",
+         {"-o", "--group"},
+         RunNew},
+        {"people",
+         "dump",
+         "FILE",
+         "Prints every record and event of a people file.",
+         "The counts, the group names, then each record by field name (FirstName, Surname, Nickname,\n"
+         "ShowNickname, GroupNo, reserved) with its six events (Day, Month counted from 0, Year, Label,\n"
+         "Enabled, WarnIndex, reserved). The file is read as the program reads it; a damaged file\n"
+         "prints what could be read, then the error.\n",
+         {},
+         RunDump},
+    };
+}
+
+} // namespace kelmorra::tool
