@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace ErrorBox {
 namespace {
@@ -21,6 +22,21 @@ void Show(const QString& text)
 }
 
 void Show(const std::exception& error) { Show(ToQString(error.what())); }
+
+void Inform(const QString& text)
+{
+    if (g_recording) {
+        g_recorded << text;
+        return;
+    }
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelmorra"), text, QMessageBox::Ok, owner);
+    box.exec();
+    // Not every window system hands the focus back to the window the box came from; that window's
+    // activation after the box is part of how it behaves.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
 
 void SetRecording(bool on) { g_recording = on; }
 

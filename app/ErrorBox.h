@@ -13,6 +13,9 @@ namespace ErrorBox {
 void Show(const QString& text);
 // The text of an error the engine raised (its message is Windows-1250).
 void Show(const std::exception& error);
+// The program's own message, which is no error: a plain box titled "Kelmorra" (or recorded, see
+// below, with the errors).
+void Inform(const QString& text);
 
 // Tests: record the messages instead of showing a modal box.
 void SetRecording(bool on);

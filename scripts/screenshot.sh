@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Starts the program under a virtual X server in the current folder, waits until its main window
 # is drawn and the clock has ticked, saves a PNG of the window and ends the program.
-#   screenshot.sh PROGRAM OUTPUT.png [WINDOW_TITLE]
+#   screenshot.sh PROGRAM OUTPUT.png
 set -euo pipefail
-program=${1:?usage: screenshot.sh PROGRAM OUTPUT.png [WINDOW_TITLE]}
-output=${2:?usage: screenshot.sh PROGRAM OUTPUT.png [WINDOW_TITLE]}
-title=${3:-Kelmorra v1.2.1}
+program=${1:?usage: screenshot.sh PROGRAM OUTPUT.png}
+output=${2:?usage: screenshot.sh PROGRAM OUTPUT.png}
 
 if [ -z "${KELMORRA_UNDER_XVFB:-}" ]; then
     export KELMORRA_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
@@ -18,21 +17,30 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
 fi
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
 
+# import is given the root window only: asked for a window by a name it cannot find yet, it would
+# wait for a mouse click instead. The virtual screen is black until the window is drawn.
 shot=$(mktemp --suffix=.png)
+trap 'kill "$pid" 2>/dev/null || true; rm -f "$shot"' EXIT
+drawn=0
 for _ in $(seq 1 100); do
     if ! kill -0 "$pid" 2>/dev/null; then
         echo "screenshot: the program ended before its window was drawn" >&2
         exit 1
     fi
-    if import -window "$title" "$shot" 2>/dev/null; then
+    if timeout 10 import -window root "$shot" 2>/dev/null &&
+        [ "$(convert "$shot" -format '%k' info: 2>/dev/null)" -gt 1 ]; then
+        drawn=1
         break
     fi
     sleep 0.2
 done
-# Let the first paint settle and the clock tick once more.
+if [ "$drawn" != 1 ]; then
+    echo "screenshot: no window was drawn within 20 seconds" >&2
+    exit 1
+fi
+# Let the first paint settle and the clock tick once more, then cut the window out of the screen.
 sleep 1.5
-import -window "$title" "$output"
-rm -f "$shot"
+timeout 10 import -window root "$shot"
+convert "$shot" -trim +repage "$output"
 echo "$output"
