@@ -12,31 +12,30 @@ bool g_recording = false;
 QStringList g_recorded;
 } // namespace
 
-void Show(const QString& text)
-{
-    if (g_recording) {
-        g_recorded << text;
-        return;
-    }
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Kelmorra"), text);
-}
+namespace {
 
-void Show(const std::exception& error) { Show(ToQString(error.what())); }
-
-void Inform(const QString& text)
+// Shows a modal box over the active window. Not every window system hands the focus back to the
+// window the box came from; that window's activation after the box is part of how it behaves.
+void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
     if (g_recording) {
         g_recorded << text;
         return;
     }
     const QPointer<QWidget> owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelmorra"), text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, QStringLiteral("Kelmorra"), text, QMessageBox::Ok, owner);
     box.exec();
-    // Not every window system hands the focus back to the window the box came from; that window's
-    // activation after the box is part of how it behaves.
     if (owner && owner->isVisible())
         owner->activateWindow();
 }
+
+} // namespace
+
+void Show(const QString& text) { ShowBox(QMessageBox::Critical, text); }
+
+void Show(const std::exception& error) { Show(ToQString(error.what())); }
+
+void Inform(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 
 void SetRecording(bool on) { g_recording = on; }
 

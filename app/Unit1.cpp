@@ -177,14 +177,15 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
     Panel1->setVisible(summary.panelAndReportVisible);
     RichEdit1->setVisible(summary.panelAndReportVisible);
-    SetCaption(Label7, ToQString(summary.names));
+    SetFittedCaption(Label7, ToQString(summary.names), kClientSize.width() - 4);
     SetCaption(Label9, ToQString(summary.calendarTitle));
     DrawReport(summary.report);
-    SetCaption(Label12, ToQString(summary.lastName));
-    SetCaption(Label15, ToQString(summary.lastDescription));
+    const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
+    SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);
+    SetFittedCaption(Label15, ToQString(summary.lastDescription), panelRight);
     SetCaption(Label18, ToQString(summary.lastDays));
-    SetCaption(Label14, ToQString(summary.nextName));
-    SetCaption(Label16, ToQString(summary.nextDescription));
+    SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
+    SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
     SetCaption(Label21, ToQString(summary.nextDays));
 }
 

@@ -1,10 +1,16 @@
 #include "app/Widgets.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+
+namespace {
+// The font a label was laid out with, which a fitted caption may shrink from.
+constexpr const char* kDesignFont = "kelmorraDesignFont";
+} // namespace
 
 QFont FormFont(int pointSize, bool bold, bool italic)
 {
@@ -26,6 +32,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
         label->setPalette(palette);
     }
     label->move(x, y);
+    label->setProperty(kDesignFont, font);
     SetCaption(label, text);
     return label;
 }
@@ -34,6 +41,16 @@ void SetCaption(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->adjustSize();
+}
+
+void SetFittedCaption(QLabel* label, const QString& text, int rightEdge)
+{
+    QFont font = label->property(kDesignFont).value<QFont>();
+    const int room = rightEdge - label->x();
+    while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSize(font.pointSize() - 1);
+    label->setFont(font);
+    SetCaption(label, text);
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry)

@@ -26,6 +26,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
                   const QFont& font = FormFont(), const QColor& color = QColor());
 // Sets a label's text and fits its size to it.
 void SetCaption(QLabel* label, const QString& text);
+// The same for a label whose text may be longer than the room up to `rightEdge` (in its parent's
+// coordinates): a text that does not fit in the label's own font is set in a smaller one, down to
+// 6 points, so that it is not cut off at the edge.
+void SetFittedCaption(QLabel* label, const QString& text, int rightEdge);
 
 // A push button that does not act on Enter pressed elsewhere in its window.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);

@@ -135,6 +135,24 @@ private slots:
         QVERIFY(!document->begin().charFormat().hasProperty(QTextFormat::FontPointSize));
     }
 
+    void longTextsShrinkToStayInsideTheirPlaces()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        folder.write("wdata.dat", kelmorra::Cp1250FromUtf8("01.05.00.00.Veľmi dlhý názov sviatku na dva riadky-"
+                                                            "zimný slnovrat, znovuzrodenie slnka a svetla\r\n"));
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        const auto* panel = Form1->findChild<QWidget*>("Panel1");
+        for (const char* name : {"Label12", "Label15"}) {
+            const auto* label = Form1->findChild<QLabel*>(name);
+            QVERIFY2(label->geometry().right() < panel->width() - 2, name);
+        }
+        QCOMPARE(TextOf(Form1, "Label15"), QStringLiteral("zimný slnovrat, znovuzrodenie slnka a sv"));
+        QVERIFY(Form1->findChild<QLabel*>("Label15")->font().pointSize() < 8);
+        // A text that fits keeps the label's own font.
+        QCOMPARE(Form1->findChild<QLabel*>("Label16")->font().pointSize(), 8);
+    }
+
     void pixelsTurnIntoPointsHalfUp()
     {
         QCOMPARE(TForm1::PointsOfPixels(10, 96), 8);
