@@ -1,11 +1,450 @@
 #include "people/Unit3.h"
 
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "app/SpinEdit.h"
+#include "app/Widgets.h"
+#include "engine/people.h"
+#include "engine/text.h"
+#include "people/FocusHandoff.h"
+#include "people/Unit4.h"
+#include "people/Unit5.h"
+#include "people/Unit6.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+const QStringList kMonths = {QStringLiteral("Január"),  QStringLiteral("Február"),  QStringLiteral("Marec"),
+                             QStringLiteral("Apríl"),   QStringLiteral("Máj"),      QStringLiteral("Jún"),
+                             QStringLiteral("Júl"),     QStringLiteral("August"),   QStringLiteral("September"),
+                             QStringLiteral("Október"), QStringLiteral("November"), QStringLiteral("December")};
+// By WarnIndex.
+const QStringList kWarnings = {QStringLiteral("1 deň"),  QStringLiteral("2 dni"),    QStringLiteral("3 dni"),
+                               QStringLiteral("4 dni"),  QStringLiteral("5 dní"),    QStringLiteral("6 dní"),
+                               QStringLiteral("týždeň"), QStringLiteral("2 týždne"), QStringLiteral("mesiac")};
+
+constexpr int kBirthdayWarning = 6; // "týždeň"
+constexpr int kNameDayWarning = 3;  // "4 dni"
+constexpr int kFirstDayValue = 1;
+constexpr int kFirstYearValue = 1980;
+constexpr int kLastYear = 2030;
+
+// Tops of the six event rows inside GroupBox2, and the left edges of their columns.
+constexpr int kRowTops[6] = {59, 83, 107, 131, 155, 179};
+constexpr int kTickLeft = 8, kLabelLeft = 40, kDayLeft = 136, kMonthLeft = 200, kYearLeft = 280, kWarnLeft = 344;
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString())
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+// An editable drop-down list that never adds what is typed into it.
+QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, int index, const QRect& geometry)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->addItems(items);
+    list->setCurrentIndex(index);
+    list->setGeometry(geometry);
+    return list;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, bool ticked, const QRect& geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(ticked);
+    box->setGeometry(geometry);
+    return box;
+}
+
+// The index a list reads as: its item when the box shows that item's text, else the item whose
+// text was typed in full, else -1 (nothing selected).
+int ChoiceOf(const QComboBox* list)
+{
+    const int index = list->currentIndex();
+    if (index >= 0 && list->currentText() == list->itemText(index))
+        return index;
+    return list->findText(list->currentText());
+}
+
+// A spin box's number, taking over text typed into it that the box has not read yet.
+int ValueOf(SpinEdit* box)
+{
+    box->interpretText();
+    return box->value();
+}
+
+int NumberIn(const QLabel* label)
+{
+    return kelmorra::StrToInt(FromQString(label->text()));
+}
+
+} // namespace
 
 TForm3::TForm3()
     : SecondaryWindow("Form3", QStringLiteral("Záznam"), QSize(467, 511), Frame::FixedDialog, Placement::ScreenCenter)
 {
     Form3 = this;
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Meno"), 16, 16);
+    Edit1 = MakeEdit(this, "Edit1", QRect(16, 32, 129, 21));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Priezvisko"), 160, 16);
+    Edit2 = MakeEdit(this, "Edit2", QRect(160, 32, 129, 21));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Meniny"), QRect(304, 40, 75, 17));
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("Prezývka"), 16, 80);
+    Edit3 = MakeEdit(this, "Edit3", QRect(88, 72, 201, 21));
+    // Wider than the form's 137 pixels: this style's tick mark and spacing take more room.
+    CheckBox6 =
+        MakeCheckBox(this, "CheckBox6", QStringLiteral("Zobraziť namiesto mena"), false, QRect(304, 80, 150, 17));
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Skupina"), 16, 112);
+    ComboBox2 = MakeList(this, "ComboBox2", {}, -1, QRect(88, 104, 137, 21));
+    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::AddGroup, QStringLiteral("Pridaj skupinu"),
+                                   QRect(232, 104, 23, 22));
+    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", Glyph::DeleteGroup, QStringLiteral("Zmaž skupinu"),
+                                   QRect(264, 104, 23, 22));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Dátum narodenia"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 144, 273, 97);
+    Label4 = MakeLabel(GroupBox1, "Label4", QStringLiteral("Deň"), 32, 36);
+    Label3 = MakeLabel(GroupBox1, "Label3", QStringLiteral("Mesiac"), 96, 36);
+    Label5 = MakeLabel(GroupBox1, "Label5", QStringLiteral("Rok"), 184, 36);
+    SpinEdit1 = new SpinEdit(GroupBox1, "SpinEdit1", 1, 31, kFirstDayValue);
+    SpinEdit1->setGeometry(32, 51, 57, 22);
+    ComboBox1 = MakeList(GroupBox1, "ComboBox1", kMonths, 0, QRect(96, 50, 81, 21));
+    SpinEdit2 = new SpinEdit(GroupBox1, "SpinEdit2", 1, kLastYear, kFirstYearValue);
+    SpinEdit2->setGeometry(184, 51, 57, 22);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Iné"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(16, 256, 441, 217);
+    Label8 = MakeLabel(GroupBox2, "Label8", QStringLiteral("Čo"), kLabelLeft, 36);
+    Label9 = MakeLabel(GroupBox2, "Label9", QStringLiteral("Deň"), kDayLeft, 36);
+    Label10 = MakeLabel(GroupBox2, "Label10", QStringLiteral("Mesiac"), kMonthLeft, 36);
+    Label11 = MakeLabel(GroupBox2, "Label11", QStringLiteral("Rok"), kYearLeft, 36);
+    Label12 = MakeLabel(GroupBox2, "Label12", QStringLiteral("Upozor. vopred"), kWarnLeft, 36);
+    BuildEventRows();
+
+    Button3 = MakeButton(this, "Button3", QStringLiteral("Zatvor"), QRect(296, 480, 75, 25));
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Pridaj"), QRect(376, 480, 75, 25));
+
+    Edit1->installEventFilter(this);
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm3::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm3::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Handler(this, &TForm3::Button3Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, Handler(this, &TForm3::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Handler(this, &TForm3::SpeedButton2Click));
+    connect(CheckBox1, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox1Click));
+    connect(CheckBox2, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox2Click));
+    connect(CheckBox3, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox3Click));
+    connect(CheckBox4, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox4Click));
+    connect(CheckBox5, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox5Click));
+    connect(CheckBox7, &QCheckBox::toggled, this, Handler(this, &TForm3::CheckBox7Click));
+    for (int row = 0; row < 6; ++row)
+        ApplyRowEnabling(row);
+
+    RunHandler([this] { FormCreate(); });
 }
 
-TForm3::~TForm3() { Form3 = nullptr; }
+TForm3::~TForm3()
+{
+    Form3 = nullptr;
+}
+
+void TForm3::BuildEventRows()
+{
+    auto tick = [this](const char* name, int row, bool ticked) {
+        return MakeCheckBox(GroupBox2, name, QString(), ticked, QRect(kTickLeft, kRowTops[row], 25, 21));
+    };
+    auto label = [this](const char* name, int row, const QString& text = QString()) {
+        return MakeEdit(GroupBox2, name, QRect(kLabelLeft, kRowTops[row], 89, 21), text);
+    };
+    auto day = [this](const char* name, int row) {
+        auto* box = new SpinEdit(GroupBox2, name, 1, 31, kFirstDayValue);
+        box->setGeometry(kDayLeft, kRowTops[row], 57, 22);
+        return box;
+    };
+    // As wide as the gap to the year box allows, so that "September" fits.
+    auto month = [this](const char* name, int row) {
+        return MakeList(GroupBox2, name, kMonths, 0, QRect(kMonthLeft, kRowTops[row], kYearLeft - kMonthLeft, 21));
+    };
+    auto year = [this](const char* name, int row) {
+        auto* box = new SpinEdit(GroupBox2, name, 1, kLastYear, kFirstYearValue);
+        box->setGeometry(kYearLeft, kRowTops[row], 57, 22);
+        return box;
+    };
+    auto warning = [this](const char* name, int row, int index) {
+        return MakeList(GroupBox2, name, kWarnings, index, QRect(kWarnLeft, kRowTops[row], 89, 21));
+    };
+
+    CheckBox1 = tick("CheckBox1", 0, true);
+    Edit4 = label("Edit4", 0, QStringLiteral("Narodeniny"));
+    Edit4->setEnabled(false);
+    ComboBox8 = warning("ComboBox8", 0, kBirthdayWarning);
+
+    CheckBox2 = tick("CheckBox2", 1, true);
+    Edit5 = label("Edit5", 1, QStringLiteral("Meniny"));
+    Edit5->setEnabled(false);
+    const QFont bold = FormFont(8, true);
+    Label13 = MakeLabel(GroupBox2, "Label13", QStringLiteral("00"), kDayLeft, 88, bold, kMaroon);
+    Label14 = MakeLabel(GroupBox2, "Label14", QStringLiteral("00"), kMonthLeft, 88, bold, kMaroon);
+    ComboBox7 = warning("ComboBox7", 1, kNameDayWarning);
+
+    CheckBox3 = tick("CheckBox3", 2, false);
+    Edit6 = label("Edit6", 2);
+    SpinEdit3 = day("SpinEdit3", 2);
+    ComboBox3 = month("ComboBox3", 2);
+    SpinEdit4 = year("SpinEdit4", 2);
+    ComboBox9 = warning("ComboBox9", 2, 0);
+
+    CheckBox4 = tick("CheckBox4", 3, false);
+    Edit7 = label("Edit7", 3);
+    SpinEdit6 = day("SpinEdit6", 3);
+    ComboBox4 = month("ComboBox4", 3);
+    SpinEdit7 = year("SpinEdit7", 3);
+    ComboBox10 = warning("ComboBox10", 3, 0);
+
+    CheckBox5 = tick("CheckBox5", 4, false);
+    Edit8 = label("Edit8", 4);
+    SpinEdit9 = day("SpinEdit9", 4);
+    ComboBox5 = month("ComboBox5", 4);
+    SpinEdit10 = year("SpinEdit10", 4);
+    ComboBox11 = warning("ComboBox11", 4, 0);
+
+    CheckBox7 = tick("CheckBox7", 5, false);
+    Edit9 = label("Edit9", 5);
+    SpinEdit12 = day("SpinEdit12", 5);
+    ComboBox6 = month("ComboBox6", 5);
+    SpinEdit13 = year("SpinEdit13", 5);
+    ComboBox13 = warning("ComboBox13", 5, 0);
+
+    m_rows = {{
+        {CheckBox1, Edit4, SpinEdit1, ComboBox1, SpinEdit2, ComboBox8},
+        {CheckBox2, Edit5, nullptr, nullptr, nullptr, ComboBox7},
+        {CheckBox3, Edit6, SpinEdit3, ComboBox3, SpinEdit4, ComboBox9},
+        {CheckBox4, Edit7, SpinEdit6, ComboBox4, SpinEdit7, ComboBox10},
+        {CheckBox5, Edit8, SpinEdit9, ComboBox5, SpinEdit10, ComboBox11},
+        {CheckBox7, Edit9, SpinEdit12, ComboBox6, SpinEdit13, ComboBox13},
+    }};
+}
+
+void TForm3::ApplyRowEnabling(int row)
+{
+    const EventRow& r = m_rows[static_cast<std::size_t>(row)];
+    const bool on = r.tick->isChecked();
+    r.warning->setEnabled(on);
+    if (row < 2)
+        return;
+    r.label->setEnabled(on);
+    r.day->setEnabled(on);
+    r.month->setEnabled(on);
+    r.year->setEnabled(on);
+}
+
+void TForm3::FormCreate()
+{
+    ComboBox2->clear();
+    const auto& db = kelmorra::PeopleDb;
+    for (std::size_t i = 0; i < db.GroupCount && i < kelmorra::kMaxGroups; ++i)
+        ComboBox2->addItem(ToQString(db.Groups.names[i].view()));
+    ComboBox2->setCurrentIndex(0);
+}
+
+void TForm3::ResetEditor()
+{
+    SetCaption(Label13, QStringLiteral("00"));
+    SetCaption(Label14, QStringLiteral("00"));
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit6, Edit7, Edit8, Edit9})
+        edit->clear();
+    for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox9, ComboBox10,
+                            ComboBox11, ComboBox13})
+        list->setCurrentIndex(0);
+    ComboBox7->setCurrentIndex(kNameDayWarning);
+    ComboBox8->setCurrentIndex(kBirthdayWarning);
+    for (SpinEdit* box : {SpinEdit1, SpinEdit3, SpinEdit6, SpinEdit9, SpinEdit12})
+        box->setValue(kFirstDayValue);
+    for (SpinEdit* box : {SpinEdit2, SpinEdit4, SpinEdit7, SpinEdit10, SpinEdit13})
+        box->setValue(kFirstYearValue);
+    CheckBox1->setChecked(true);
+    CheckBox2->setChecked(true);
+    for (QCheckBox* box : {CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7})
+        box->setChecked(false);
+    for (int row = 0; row < 6; ++row)
+        ApplyRowEnabling(row);
+}
+
+void TForm3::LoadEditorRecord(std::uint8_t n)
+{
+    if (n == 0)
+        return;
+    const kelmorra::PersonRecord& record = kelmorra::PeopleDb.Persons[n - 1];
+    Edit1->setText(ToQString(record.FirstName.view()));
+    Edit2->setText(ToQString(record.Surname.view()));
+    Edit3->setText(ToQString(record.Nickname.view()));
+    CheckBox6->setChecked(record.ShowNickname != 0);
+
+    // Group 0 is no group and leaves the box empty; a number past the list shows the first group.
+    const int group = record.GroupNo;
+    ComboBox2->setCurrentIndex(group > ComboBox2->count() ? 0 : group - 1);
+
+    for (std::size_t k = 0; k < m_rows.size(); ++k) {
+        const EventRow& row = m_rows[k];
+        const kelmorra::PersonEvent& event = record.Events[k];
+        if (row.day) {
+            row.day->setValue(event.Day);
+            row.month->setCurrentIndex(event.Month);
+            row.year->setValue(event.Year);
+        } else {
+            SetCaption(Label13, QString::number(event.Day));
+            SetCaption(Label14, QString::number(event.Month + 1));
+        }
+        row.label->setText(ToQString(event.Label.view()));
+        row.tick->setChecked(event.Enabled != 0);
+        row.warning->setCurrentIndex(event.WarnIndex);
+    }
+}
+
+void TForm3::StoreEditorRecord(std::uint8_t n)
+{
+    if (n == 0)
+        return;
+    kelmorra::PersonRecord& record = kelmorra::PeopleDb.Persons[n - 1];
+    record.FirstName.assign(FromQString(Edit1->text()));
+    record.Surname.assign(FromQString(Edit2->text()));
+    record.Nickname.assign(FromQString(Edit3->text()));
+    record.ShowNickname = CheckBox6->isChecked() ? 1 : 0;
+    record.GroupNo = static_cast<std::uint8_t>(ChoiceOf(ComboBox2) + 1);
+
+    for (std::size_t k = 0; k < m_rows.size(); ++k) {
+        const EventRow& row = m_rows[k];
+        kelmorra::PersonEvent& event = record.Events[k];
+        if (row.day) {
+            event.Day = static_cast<std::uint8_t>(ValueOf(row.day));
+            event.Month = static_cast<std::uint8_t>(ChoiceOf(row.month));
+            event.Year = static_cast<std::uint16_t>(ValueOf(row.year));
+        } else {
+            // The name day's year is not the form's: it keeps what the record held.
+            event.Day = static_cast<std::uint8_t>(NumberIn(Label13));
+            event.Month = static_cast<std::uint8_t>(NumberIn(Label14) - 1);
+        }
+        event.Label.assign(FromQString(row.label->text()));
+        event.Enabled = row.tick->isChecked() ? 1 : 0;
+        event.WarnIndex = static_cast<std::uint8_t>(ChoiceOf(row.warning));
+    }
+}
+
+void TForm3::Button1Click()
+{
+    std::uint8_t n = 0;
+    if (EditMode) {
+        n = EditedRecordNo;
+    } else {
+        // The table is full (an import filled it while the form was open): nothing is written.
+        if (kelmorra::PeopleDb.PersonCount >= kelmorra::kMaxPersons)
+            return;
+        n = ++kelmorra::PeopleDb.PersonCount;
+    }
+    StoreEditorRecord(n);
+    Form4->RefreshRecordList();
+    hide();
+}
+
+void TForm3::Button2Click()
+{
+    Form6->FindNameDays();
+}
+
+void TForm3::Button3Click()
+{
+    hide();
+}
+
+void TForm3::Edit1Exit()
+{
+    Form6->FindNameDays();
+}
+
+void TForm3::SpeedButton1Click()
+{
+    ShowForm(Form5);
+}
+
+void TForm3::SpeedButton2Click()
+{
+    const int i = ChoiceOf(ComboBox2);
+    const int last = ComboBox2->count() - 1;
+    if (i <= 0)
+        return;
+    ComboBox2->setItemText(i, ComboBox2->itemText(last));
+    ComboBox2->removeItem(last);
+    ComboBox2->setCurrentIndex(0);
+
+    // The list and the table disagree after an import (the list is not refilled); the table is
+    // changed only within its bounds.
+    auto& db = kelmorra::PeopleDb;
+    if (db.GroupCount == 0)
+        return;
+    if (static_cast<std::size_t>(i) < kelmorra::kMaxGroups)
+        db.Groups.names[i].assign(db.Groups.names[db.GroupCount - 1].view());
+    --db.GroupCount;
+}
+
+void TForm3::CheckBox1Click()
+{
+    ApplyRowEnabling(0);
+}
+void TForm3::CheckBox2Click()
+{
+    ApplyRowEnabling(1);
+}
+void TForm3::CheckBox3Click()
+{
+    ApplyRowEnabling(2);
+}
+void TForm3::CheckBox4Click()
+{
+    ApplyRowEnabling(3);
+}
+void TForm3::CheckBox5Click()
+{
+    ApplyRowEnabling(4);
+}
+void TForm3::CheckBox7Click()
+{
+    ApplyRowEnabling(5);
+}
+
+void TForm3::setVisible(bool visible)
+{
+    if (!visible && HideHandingFocusTo(this, Form4))
+        return;
+    SecondaryWindow::setVisible(visible);
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every move of the focus out of the first-name box runs the lookup, changed or not; the
+    // window losing the focus (another window, a menu) is not leaving the box.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            RunHandler([this] { Edit1Exit(); });
+    }
+    return SecondaryWindow::eventFilter(watched, event);
+}

@@ -1,12 +1,210 @@
 #include "people/Unit4.h"
 
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "app/Widgets.h"
+#include "engine/exchange.h"
+#include "engine/people.h"
+#include "people/Unit3.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
 TForm4* Form4 = nullptr;
 
-TForm4::TForm4()
-    : SecondaryWindow("Form4", QStringLiteral("Záznamy"), QSize(265, 372), Frame::FixedDialog, Placement::MainWindowCenter)
+namespace {
+
+constexpr int kCounterLeft = 112;
+
+QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& title, QFileDialog::AcceptMode mode,
+                            const QStringList& filters)
 {
-    Form4 = this;
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setAcceptMode(mode);
+    // Neither dialog insists on an existing file nor asks before replacing one: a missing import
+    // file is reported by the import itself.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setNameFilters(filters);
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    return dialog;
 }
 
-TForm4::~TForm4() { Form4 = nullptr; }
-void TForm4::RefreshRecordList() {}
+std::string SystemPathOf(const QString& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+} // namespace
+
+TForm4::TForm4()
+    : SecondaryWindow("Form4", QStringLiteral("Záznamy"), QSize(265, 372), Frame::FixedDialog,
+                      Placement::MainWindowCenter)
+{
+    Form4 = this;
+
+    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::ClearDatabase, QStringLiteral("Zmazať databázu"),
+                                   QRect(16, 8, 23, 22));
+    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", Glyph::ExportDatabase, QStringLiteral("Exportovať databázu"),
+                                   QRect(48, 8, 23, 22));
+    SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", Glyph::ImportDatabase, QStringLiteral("Importovať databázu"),
+                                   QRect(72, 8, 23, 22));
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(16, 40, 233, 209);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSortingEnabled(false);
+    ListBox1->setUniformItemSizes(true);
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Počet záznamov:"), 16, 256);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("00"), kCounterLeft, 256);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("/ 255"), 128, 256);
+
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Pridaj"), QRect(16, 288, 75, 25));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Odstráň"), QRect(96, 288, 75, 25));
+    Button4 = MakeButton(this, "Button4", QStringLiteral("Edituj"), QRect(176, 288, 75, 25));
+    Button3 = MakeButton(this, "Button3", QStringLiteral("Zatvor"), QRect(96, 336, 75, 25));
+
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm4::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm4::Button2Click));
+    connect(Button3, &QPushButton::clicked, this, Handler(this, &TForm4::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, Handler(this, &TForm4::Button4Click));
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, Handler(this, &TForm4::ListBox1DblClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, Handler(this, &TForm4::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, Handler(this, &TForm4::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, Handler(this, &TForm4::SpeedButton3Click));
+}
+
+TForm4::~TForm4()
+{
+    Form4 = nullptr;
+}
+
+void TForm4::showEvent(QShowEvent* event)
+{
+    MakeFileDialogs();
+    SecondaryWindow::showEvent(event);
+}
+
+void TForm4::MakeFileDialogs()
+{
+    if (!SaveDialog1)
+        SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QStringLiteral("Exportovať databázu"),
+                                     QFileDialog::AcceptSave, {QStringLiteral("text (*.txt)")});
+    if (!OpenDialog1)
+        OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QStringLiteral("Import database"), QFileDialog::AcceptOpen,
+                                     {QStringLiteral("text (*.txt)"), QStringLiteral("all files (*)")});
+}
+
+void TForm4::RefreshRecordList()
+{
+    const auto& db = kelmorra::PeopleDb;
+    QStringList names;
+    names.reserve(db.PersonCount);
+    for (std::size_t n = 0; n < db.PersonCount; ++n)
+        names << ToQString(kelmorra::PersonDisplayName(db.Persons[n]));
+    ListBox1->clear();
+    SetCaption(Label2, QString::number(db.PersonCount));
+    // A three-digit count would run into "/ 255": it then ends just before it.
+    Label2->move(std::min(kCounterLeft, Label3->x() - 2 - Label2->width()), Label2->y());
+    ListBox1->addItems(names);
+    // No current line either, so that the first arrow key selects the first line.
+    ListBox1->setCurrentIndex(QModelIndex());
+}
+
+int TForm4::SelectedRecordNo() const
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    return selected.isEmpty() ? 0 : ListBox1->row(selected.front()) + 1;
+}
+
+void TForm4::Button1Click()
+{
+    if (kelmorra::PeopleDb.PersonCount >= kelmorra::kMaxPersons)
+        return;
+    Form3->EditMode = false;
+    Form3->ResetEditor();
+    ShowForm(Form3);
+}
+
+void TForm4::Button2Click()
+{
+    auto& db = kelmorra::PeopleDb;
+    const int n = SelectedRecordNo();
+    if (db.PersonCount > 0 && n >= 1 && n <= db.PersonCount) {
+        // The last record takes the removed one's place.
+        db.Persons[n - 1] = db.Persons[db.PersonCount - 1];
+        --db.PersonCount;
+    }
+    RefreshRecordList();
+}
+
+void TForm4::Button3Click()
+{
+    kelmorra::SavePeopleFile();
+    hide();
+}
+
+void TForm4::Button4Click()
+{
+    EditSelectedRecord();
+}
+
+void TForm4::ListBox1DblClick()
+{
+    EditSelectedRecord();
+}
+
+void TForm4::EditSelectedRecord()
+{
+    const int n = SelectedRecordNo();
+    if (kelmorra::PeopleDb.PersonCount == 0 || n == 0)
+        return;
+    Form3->EditMode = true;
+    Form3->EditedRecordNo = static_cast<std::uint8_t>(n);
+    Form3->LoadEditorRecord(Form3->EditedRecordNo);
+    // Made visible, not brought to the front.
+    Form3->show();
+}
+
+void TForm4::SpeedButton1Click()
+{
+    kelmorra::PeopleDb.PersonCount = 0;
+    RefreshRecordList();
+}
+
+void TForm4::SpeedButton2Click()
+{
+    MakeFileDialogs();
+    const QString fileName = RunFileDialog(SaveDialog1);
+    if (!fileName.isEmpty())
+        kelmorra::ExportPeople(SystemPathOf(fileName));
+}
+
+void TForm4::SpeedButton3Click()
+{
+    MakeFileDialogs();
+    const QString fileName = RunFileDialog(OpenDialog1);
+    if (fileName.isEmpty())
+        return;
+    kelmorra::ImportPeople(SystemPathOf(fileName));
+    RefreshRecordList();
+}
+
+QString TForm4::RunFileDialog(QFileDialog* dialog)
+{
+    if (FileDialogAnswer)
+        return FileDialogAnswer(dialog);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    const QStringList files = dialog->selectedFiles();
+    return files.isEmpty() ? QString() : files.front();
+}

@@ -1,13 +1,65 @@
 #pragma once
-// The records list.
+// The records list: every person record under its display name, with adding, editing, removing,
+// clearing, export, import and saving of the people database.
 #include "app/SecondaryWindow.h"
+
+#include <functional>
+
+class QFileDialog;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
 
 class TForm4 : public SecondaryWindow {
     Q_OBJECT
 public:
     TForm4();
     ~TForm4() override;
+
+    // Rebuilds the list and the counter from PeopleDb; nothing is selected afterwards.
     void RefreshRecordList();
+
+    // Tests: when set, answers the save and open dialogs in place of the user with the chosen file
+    // name, or an empty text for a cancelled dialog.
+    static inline std::function<QString(QFileDialog*)> FileDialogAnswer;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button3 = nullptr;
+    // The export and import dialogs. Each costs more to build than the rest of the program's
+    // windows together, so they are made when the list is first shown (or first needed).
+    QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void ListBox1DblClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void MakeFileDialogs();
+    // The record number of the selected line (1-based), 0 when no line is selected.
+    int SelectedRecordNo() const;
+    void EditSelectedRecord();
+    // The file the user chose in `dialog`, empty when cancelled.
+    static QString RunFileDialog(QFileDialog* dialog);
 };
 
 extern TForm4* Form4;

@@ -1,11 +1,62 @@
 #include "people/Unit5.h"
 
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "app/Widgets.h"
+#include "engine/people.h"
+#include "people/FocusHandoff.h"
+#include "people/Unit3.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 TForm5* Form5 = nullptr;
 
 TForm5::TForm5()
-    : SecondaryWindow("Form5", QStringLiteral("Skupina"), QSize(224, 135), Frame::FixedDialog, Placement::MainWindowCenter)
+    : SecondaryWindow("Form5", QStringLiteral("Skupina"), QSize(224, 135), Frame::FixedDialog,
+                      Placement::MainWindowCenter)
 {
     Form5 = this;
+
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Zadaj meno novej skupiny:"), 24, 32);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(24, 56, 177, 21);
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(24, 104, 75, 25));
+    Button2 = MakeButton(this, "Button2", QStringLiteral("Ok"), QRect(128, 104, 75, 25));
+
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm5::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm5::Button2Click));
 }
 
-TForm5::~TForm5() { Form5 = nullptr; }
+TForm5::~TForm5()
+{
+    Form5 = nullptr;
+}
+
+void TForm5::Button1Click()
+{
+    hide();
+}
+
+void TForm5::Button2Click()
+{
+    auto& db = kelmorra::PeopleDb;
+    // The table holds 32 names: with all of them in use the dialog adds nothing.
+    if (db.GroupCount >= kelmorra::kMaxGroups)
+        return;
+    ++db.GroupCount;
+    db.Groups.names[db.GroupCount - 1].assign(FromQString(Edit1->text()));
+    Form3->ComboBox2->addItem(Edit1->text());
+    Form3->ComboBox2->setCurrentIndex(db.GroupCount - 1);
+    hide();
+}
+
+void TForm5::setVisible(bool visible)
+{
+    if (!visible && HideHandingFocusTo(this, Form3))
+        return;
+    SecondaryWindow::setVisible(visible);
+}

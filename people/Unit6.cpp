@@ -1,11 +1,133 @@
 #include "people/Unit6.h"
 
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "app/SpinEdit.h"
+#include "app/Widgets.h"
+#include "people/FocusHandoff.h"
+#include "people/Unit3.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
 TForm6* Form6 = nullptr;
 
 TForm6::TForm6()
-    : SecondaryWindow("Form6", QStringLiteral("Meniny"), QSize(336, 401), Frame::FixedDialog, Placement::MainWindowCenter)
+    : SecondaryWindow("Form6", QStringLiteral("Meniny"), QSize(336, 401), Frame::FixedDialog,
+                      Placement::MainWindowCenter)
 {
     Form6 = this;
+
+    const QFont bold = FormFont(8, true);
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("Označte prosím, ktorý záznam vyhovuje pre meniny,"), 16, 16);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("alebo ho zadajte ručne."), 16, 32);
+    Label3 = MakeLabel(this, "Label3", QStringLiteral("Meno:"), 24, 64);
+    Label4 = MakeLabel(this, "Label4", QStringLiteral("Label4"), 120, 64, bold, kMaroon);
+    Label9 = MakeLabel(this, "Label9", QStringLiteral("Počet nájdených:"), 24, 80);
+    Label10 = MakeLabel(this, "Label10", QStringLiteral("Label4"), 120, 80, bold, kMaroon);
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Meno bolo nájdené v týchto variantách:"), 8, 128);
+
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setGeometry(8, 152, 321, 145);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setSortingEnabled(false);
+    ListBox1->setUniformItemSizes(true);
+
+    Label8 = MakeLabel(this, "Label8", QStringLiteral("Meniny:"), 16, 320);
+    Label6 = MakeLabel(this, "Label6", QStringLiteral("Deň"), 104, 320);
+    SpinEdit1 = new SpinEdit(this, "SpinEdit1", 1, 31, 1);
+    SpinEdit1->setGeometry(136, 312, 65, 22);
+    Label7 = MakeLabel(this, "Label7", QStringLiteral("Mesiac"), 216, 320);
+    SpinEdit2 = new SpinEdit(this, "SpinEdit2", 1, 12, 1);
+    SpinEdit2->setGeometry(264, 312, 65, 22);
+    Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(128, 368, 75, 25));
+
+    // A line becoming selected, by the mouse or the keyboard, is a pick; filling the list is not.
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_filling && !ListBox1->selectedItems().isEmpty())
+            RunHandler([this] { ListBox1Click(); });
+    });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this, Handler(this, &TForm6::ListBox1DblClick));
+    connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm6::Button1Click));
 }
 
-TForm6::~TForm6() { Form6 = nullptr; }
+TForm6::~TForm6()
+{
+    Form6 = nullptr;
+}
+
+void TForm6::FindNameDays()
+{
+    const QString typed = Form3->Edit1->text();
+    const std::string name = FromQString(typed);
+    HitTable = kelmorra::FindNameDayHits(name);
+
+    ShowForm(this);
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(HitTable.size()));
+    for (const kelmorra::NameDayHit& hit : HitTable)
+        lines << ToQString(kelmorra::NameDayHitLine(hit));
+    m_filling = true;
+    ListBox1->clear();
+    ListBox1->addItems(lines);
+    // No current line either, so that the first arrow key selects the first line.
+    ListBox1->setCurrentIndex(QModelIndex());
+    m_filling = false;
+
+    SetCaption(Label4, ToQString(name));
+    SetCaption(Label10, QString::number(HitTable.size()));
+    SpinEdit1->setValue(1);
+    SpinEdit2->setValue(1);
+    if (!HitTable.empty()) {
+        SpinEdit1->setValue(HitTable.front().Day);
+        SpinEdit2->setValue(HitTable.front().Month);
+    }
+}
+
+void TForm6::TakeSelectedHit()
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (HitTable.empty() || selected.isEmpty())
+        return;
+    const auto line = static_cast<std::size_t>(ListBox1->row(selected.front()));
+    if (line >= HitTable.size())
+        return;
+    SpinEdit1->setValue(HitTable[line].Day);
+    SpinEdit2->setValue(HitTable[line].Month);
+}
+
+void TForm6::HandDateToEditor()
+{
+    SpinEdit1->interpretText();
+    SpinEdit2->interpretText();
+    SetCaption(Form3->Label13, QString::number(SpinEdit1->value()));
+    SetCaption(Form3->Label14, QString::number(SpinEdit2->value()));
+}
+
+void TForm6::ListBox1Click()
+{
+    TakeSelectedHit();
+    HandDateToEditor();
+    hide();
+}
+
+void TForm6::ListBox1DblClick()
+{
+    TakeSelectedHit();
+}
+
+void TForm6::Button1Click()
+{
+    HandDateToEditor();
+    hide();
+}
+
+void TForm6::setVisible(bool visible)
+{
+    if (!visible && HideHandingFocusTo(this, Form3))
+        return;
+    SecondaryWindow::setVisible(visible);
+}

@@ -1,0 +1,341 @@
+// The records list: adding, editing, removing, clearing, saving, and export and import through the
+// window's dialogs.
+#include "support/PeopleFixture.h"
+
+#include "app/Unit1.h"
+#include "engine/exchange.h"
+#include "people/Unit3.h"
+#include "people/Unit4.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <cstring>
+
+using kelmorra::PeopleDb;
+
+namespace {
+
+std::vector<kelmorra::PersonRecord> ThreePersons()
+{
+    return {FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý"), FixturePerson("Cyril", "Tretí")};
+}
+
+void OpenList()
+{
+    Click(Child<QToolButton>(Form1, "SpeedButton2"));
+    QVERIFY(Form4->isVisible());
+}
+
+QListWidget* List()
+{
+    return Child<QListWidget>(Form4, "ListBox1");
+}
+
+void Press(const char* button)
+{
+    Click(Child<QPushButton>(Form4, button));
+}
+
+bool SameDatabase(const kelmorra::PeopleDatabase& a, const kelmorra::PeopleDatabase& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Answers the window's file dialogs with `answer` and remembers the dialog asked.
+class DialogAnswer {
+public:
+    explicit DialogAnswer(QString answer)
+    {
+        TForm4::FileDialogAnswer = [this, answer](QFileDialog* dialog) {
+            asked = dialog;
+            return answer;
+        };
+    }
+    ~DialogAnswer() { TForm4::FileDialogAnswer = nullptr; }
+    DialogAnswer(const DialogAnswer&) = delete;
+    DialogAnswer& operator=(const DialogAnswer&) = delete;
+
+    QFileDialog* asked = nullptr;
+};
+
+QString InFolder(const DataFolder& folder, const char* name)
+{
+    return folder.path() + u'/' + QLatin1String(name);
+}
+
+} // namespace
+
+class PeopleListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { StopProgram(); }
+
+    void removingALineMovesTheLastRecordIntoItsPlace()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Druhý", "Cyril Tretí"}));
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("3"));
+
+        ClickLine(List(), 0);
+        Press("Button2");
+        QCOMPARE(Lines(List()), QStringList({"Cyril Tretí", "Boris Druhý"}));
+        QCOMPARE(PeopleDb.PersonCount, 2);
+        QVERIFY(List()->selectedItems().isEmpty());
+
+        // With no line selected nothing is removed.
+        Press("Button2");
+        QCOMPARE(PeopleDb.PersonCount, 2);
+
+        ClickLine(List(), 1);
+        Press("Button2");
+        QCOMPARE(Lines(List()), QStringList({"Cyril Tretí"}));
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("1"));
+    }
+
+    void editOpensTheSelectedRecordAndPridajOverwritesIt()
+    {
+        DataFolder folder;
+        kelmorra::PersonRecord shown = FixturePerson("Dana", "Skrytá");
+        shown.ShowNickname = 1; // with an empty nickname: an empty line
+        WritePeopleFixture(folder,
+                           FixturePeopleFile({FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý"), shown}));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Druhý", ""}));
+
+        // Nothing selected: "Edituj" does nothing.
+        Press("Button4");
+        QVERIFY(!Form3->isVisible());
+
+        ClickLine(List(), 1);
+        Press("Button4");
+        QVERIFY(Form3->isVisible());
+        QVERIFY(Form3->EditMode);
+        QCOMPARE(Form3->EditedRecordNo, 2);
+        QCOMPARE(TextOf(Form3, "Edit1"), QStringLiteral("Boris"));
+        TypeInto(Child<QLineEdit>(Form3, "Edit2"), QStringLiteral("Zmenený"));
+        Click(Child<QPushButton>(Form3, "Button1"));
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(PeopleDb.PersonCount, 3);
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Zmenený", ""}));
+
+        // A double click on a line edits it too; the editor's "Zatvor" writes nothing.
+        DoubleClickLine(List(), 0);
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(Form3->EditedRecordNo, 1);
+        QCOMPARE(TextOf(Form3, "Edit1"), QStringLiteral("Anna"));
+        TypeInto(Child<QLineEdit>(Form3, "Edit2"), QStringLiteral("Iná"));
+        Click(Child<QPushButton>(Form3, "Button3"));
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(PeopleDb.Persons[0].Surname.str(), kelmorra::Cp1250FromUtf8("Prvá"));
+    }
+
+    void anEmptyOrFullTableRefusesEditOrAdd()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile());
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("0"));
+        Press("Button4");
+        QVERIFY(!Form3->isVisible());
+        StopProgram();
+
+        WritePeopleFixture(folder,
+                           FixturePeopleFile(std::vector<kelmorra::PersonRecord>(255, FixturePerson("Ján", "Plný"))));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("255"));
+        QCOMPARE(List()->count(), 255);
+        // The counter does not run into the "/ 255" beside it.
+        QVERIFY(Child<QLabel>(Form4, "Label2")->geometry().right() < Child<QLabel>(Form4, "Label3")->x());
+        Press("Button1");
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(PeopleDb.PersonCount, 255);
+    }
+
+    void clearingReachesTheFileOnlyThroughZatvor()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons(), {"* nezaradene", "Rodina"}));
+        const QByteArray original = folder.read("osobne.dat");
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+
+        // The close box hides the window without saving.
+        Click(Child<QToolButton>(Form4, "SpeedButton1"));
+        QCOMPARE(List()->count(), 0);
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("0"));
+        Form4->close();
+        Settle();
+        QVERIFY(!Form4->isVisible());
+        QCOMPARE(folder.read("osobne.dat"), original);
+        QCOMPARE(PeopleDb.PersonCount, 0);
+
+        OpenList();
+        QCOMPARE(List()->count(), 0);
+        Press("Button3");
+        QVERIFY(!Form4->isVisible());
+        QCOMPARE(folder.read("osobne.dat").size(), 1058);
+
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(List()->count(), 0);
+        QCOMPARE(PeopleDb.GroupCount, 2);
+        QCOMPARE(PeopleDb.Groups.names[1].str(), std::string("Rodina"));
+    }
+
+    void aFailedSaveKeepsTheWindowOpen()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        kelmorra::Settings.PeopleFile.assign("missing/osobne.dat");
+        Press("Button3");
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList({"File not found"}));
+        QVERIFY(Form4->isVisible());
+        QCOMPARE(PeopleDb.PersonCount, 3);
+    }
+
+    void exportThenImportGivesBackTheSameDatabase()
+    {
+        DataFolder folder;
+        std::vector<kelmorra::PersonRecord> persons = ThreePersons();
+        persons[1].Nickname.assign("Bobo");
+        persons[1].ShowNickname = 1;
+        persons[2].Nickname.assign("Cyro");
+        persons[2].GroupNo = 3;
+        persons[2].Events[3].Label.assign(kelmorra::Cp1250FromUtf8("Výročie"));
+        persons[2].Events[3].Enabled = 1;
+        persons[2].Events[1].Year = 1999;
+        WritePeopleFixture(folder, FixturePeopleFile(persons, {"x", "Priatelia", "Rodina"}));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Bobo", "Cyril Tretí"}));
+        const auto before = std::make_unique<kelmorra::PeopleDatabase>(PeopleDb);
+
+        {
+            DialogAnswer cancel{QString()};
+            Click(Child<QToolButton>(Form4, "SpeedButton2"));
+            QVERIFY(cancel.asked);
+            QVERIFY(!folder.exists("export.txt"));
+        }
+        {
+            DialogAnswer save(InFolder(folder, "export.txt"));
+            Click(Child<QToolButton>(Form4, "SpeedButton2"));
+            QCOMPARE(save.asked, Child<QFileDialog>(Form4, "SaveDialog1"));
+            QCOMPARE(save.asked->windowTitle(), QStringLiteral("Exportovať databázu"));
+            QCOMPARE(save.asked->nameFilters(), QStringList({"text (*.txt)"}));
+            QCOMPARE(save.asked->defaultSuffix(), QStringLiteral("txt"));
+            QCOMPARE(save.asked->acceptMode(), QFileDialog::AcceptSave);
+        }
+        const QByteArray text = folder.read("export.txt");
+        QVERIFY(text.endsWith("\r\nRodina\r\n"));
+        const QList<QByteArray> lines = text.chopped(2).split('\n');
+        QCOMPARE(lines.size(), 3 + 40 * 3 + 3);
+        QCOMPARE(lines[0], QByteArray("Kelmorra v1.0.x and v1.1.x DATABASE export file\r"));
+        QCOMPARE(lines[1], QByteArray("3\r"));
+        QCOMPARE(lines[2 + 40 + 2], QByteArray("ANO\r")); // Bobo's ShowNickname
+        QCOMPARE(lines[2 + 2], QByteArray("NIE\r"));
+        QCOMPARE(lines[2 + 120], QByteArray("3\r"));
+        QCOMPARE(lines[2 + 121], QByteArray("* nezaradene\r"));
+
+        // Records and groups changed in memory come back from the file; the nicknames stay, as
+        // they are not part of it.
+        Click(Child<QToolButton>(Form4, "SpeedButton1"));
+        PeopleDb.Groups.names[1].assign("Zmenená");
+        PeopleDb.Persons[0].FirstName.assign("Iná");
+        {
+            DialogAnswer open(InFolder(folder, "export.txt"));
+            Click(Child<QToolButton>(Form4, "SpeedButton3"));
+            QCOMPARE(open.asked, Child<QFileDialog>(Form4, "OpenDialog1"));
+            QCOMPARE(open.asked->windowTitle(), QStringLiteral("Import database"));
+            QCOMPARE(open.asked->nameFilters(), QStringList({"text (*.txt)", "all files (*)"}));
+            QCOMPARE(open.asked->defaultSuffix(), QStringLiteral("txt"));
+            QCOMPARE(open.asked->acceptMode(), QFileDialog::AcceptOpen);
+        }
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+        QVERIFY(SameDatabase(PeopleDb, *before));
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Bobo", "Cyril Tretí"}));
+    }
+
+    void anEmptyDatabaseExportsItsGroupsOnly()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile({}, {"* nezaradene", "Priatelia", "Rodina"}));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        DialogAnswer save(InFolder(folder, "prazdna.txt"));
+        Click(Child<QToolButton>(Form4, "SpeedButton2"));
+        QCOMPARE(folder.read("prazdna.txt"), QByteArray("Kelmorra v1.0.x and v1.1.x DATABASE export file\r\n0\r\n3\r\n"
+                                                        "* nezaradene\r\nPriatelia\r\nRodina\r\n"));
+    }
+
+    void aFileEndingInsideTheGroupNamesGivesEmptyNames()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons(), {"* nezaradene", "Priatelia", "Rodina"}));
+        folder.write("kratky.txt", std::string("iná hlavička\n0\n3\nSkupina A\n"));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        DialogAnswer open(InFolder(folder, "kratky.txt"));
+        Click(Child<QToolButton>(Form4, "SpeedButton3"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+        QCOMPARE(PeopleDb.PersonCount, 0);
+        QCOMPARE(List()->count(), 0);
+        QCOMPARE(PeopleDb.GroupCount, 3);
+        QCOMPARE(PeopleDb.Groups.names[0].str(), std::string("Skupina A"));
+        QCOMPARE(PeopleDb.Groups.names[1].str(), std::string());
+        QCOMPARE(PeopleDb.Groups.names[2].str(), std::string());
+    }
+
+    void aStoppedImportLeavesTheDatabaseAsItWas_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        // One record whose group number line reads "x1".
+        QByteArray badNumber =
+            "Kelmorra v1.0.x and v1.1.x DATABASE export file\r\n1\r\nNový\r\nZáznam\r\nNIE\r\nx1\r\n";
+        QTest::newRow("a number line that is no number")
+            << "zly.txt" << badNumber << QStringLiteral("'x1' is not a valid integer value");
+        QByteArray shortFile = "Kelmorra v1.0.x and v1.1.x DATABASE export file\r\n2\r\nNový\r\n";
+        QTest::newRow("a file ending inside a record")
+            << "kratky.txt" << shortFile << QStringLiteral("'' is not a valid integer value");
+        QTest::newRow("a missing file") << "" << QByteArray() << QStringLiteral("File not found");
+    }
+
+    void aStoppedImportLeavesTheDatabaseAsItWas()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons(), {"* nezaradene", "Rodina"}));
+        if (!file.isEmpty())
+            folder.write(file, content);
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        ClickLine(List(), 1);
+        const auto before = std::make_unique<kelmorra::PeopleDatabase>(PeopleDb);
+
+        DialogAnswer open(InFolder(folder, file.isEmpty() ? "chyba.txt" : qPrintable(file)));
+        Click(Child<QToolButton>(Form4, "SpeedButton3"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList({message}));
+        QVERIFY(SameDatabase(PeopleDb, *before));
+        // The list is not rebuilt either: the selection is still there.
+        QCOMPARE(List()->selectedItems().size(), 1);
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Druhý", "Cyril Tretí"}));
+    }
+};
+
+KELMORRA_UI_TEST_MAIN(PeopleListTest)
+#include "tst_people_list.moc"
