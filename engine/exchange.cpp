@@ -27,30 +27,17 @@ private:
     std::string m_out;
 };
 
-// Lines end at LF, with or without CR before it; past the end every line reads empty.
-class LineReader {
+// The values of an export text, one a line.
+class ValueReader {
 public:
-    explicit LineReader(std::string_view text) : m_text(text) {}
-    std::string_view text()
-    {
-        if (m_pos >= m_text.size())
-            return {};
-        std::size_t end = m_text.find('\n', m_pos);
-        if (end == std::string_view::npos)
-            end = m_text.size();
-        std::string_view line = m_text.substr(m_pos, end - m_pos);
-        m_pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        return line;
-    }
+    explicit ValueReader(std::string_view text) : m_lines(text) {}
+    std::string_view text() { return m_lines.next(); }
     std::uint8_t byte() { return static_cast<std::uint8_t>(StrToInt(text())); }
     std::uint16_t word() { return static_cast<std::uint16_t>(StrToInt(text())); }
     std::uint8_t flag() { return text() == kYes ? 1 : 0; }
 
 private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
+    LineReader m_lines;
 };
 
 } // namespace
@@ -84,7 +71,7 @@ std::string ExportText(const PeopleDatabase& db)
 
 void ImportText(std::string_view text, PeopleDatabase& db)
 {
-    LineReader in(text);
+    ValueReader in(text);
     in.text(); // the header is not checked
     db.PersonCount = in.byte();
     for (std::size_t n = 0; n < db.PersonCount; ++n) {

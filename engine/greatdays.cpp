@@ -50,15 +50,9 @@ GreatDaySearch SearchGreatDays(std::string_view text, int today)
     int past = kNoGreatDay;
     int future = -kNoGreatDay;
 
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    LineReader lines(text);
+    while (!lines.atEnd()) {
+        const std::string_view line = lines.next();
         if (line.empty() || line.front() == ';')
             continue;
 

@@ -116,6 +116,20 @@ std::string Cp1250FromUtf8(std::string_view utf8)
     return out;
 }
 
+std::string_view LineReader::next() noexcept
+{
+    if (atEnd())
+        return {};
+    std::size_t end = m_text.find('\n', m_pos);
+    if (end == std::string_view::npos)
+        end = m_text.size();
+    std::string_view line = m_text.substr(m_pos, end - m_pos);
+    m_pos = end + 1;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
 std::int32_t StrToInt(std::string_view text)
 {
     std::size_t i = 0;

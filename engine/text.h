@@ -49,6 +49,19 @@ struct PStr {
 std::string Utf8FromCp1250(std::string_view cp1250);
 std::string Cp1250FromUtf8(std::string_view utf8);
 
+// Reads a text line by line. A line ends at LF, with or without a CR before it; the last line needs
+// no LF. Past the end every line reads empty.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+    bool atEnd() const noexcept { return m_pos >= m_text.size(); }
+    std::string_view next() noexcept;
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
 // Whole-number conversion of a text: leading spaces, an optional sign, decimal digits, nothing after,
 // and a value that fits 32 bits. Anything else raises ConvertError naming the text.
 std::int32_t StrToInt(std::string_view text);

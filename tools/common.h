@@ -61,6 +61,8 @@ void WriteOutput(const std::string& path, std::string_view bytes);
 // The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
 // an empty text has no lines.
 std::vector<std::string_view> SplitLines(std::string_view text);
+// The tab-separated fields of a line.
+std::vector<std::string_view> SplitTabs(std::string_view line);
 
 // UTF-8 text as Windows-1250 bytes (one byte a character). Broken UTF-8 or a character that
 // Windows-1250 cannot hold is a ToolError at `where`, naming the character.

@@ -29,20 +29,6 @@ struct Festival {
     std::string description; // Windows-1250, at most kDescriptionWidth
 };
 
-std::vector<std::string_view> SplitTabs(std::string_view line)
-{
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(
-            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos)
-            return fields;
-        start = tab + 1;
-    }
-}
-
 unsigned DateField(std::string_view text, long long max, const char* what, const std::string& where)
 {
     const auto value = text.size() <= 2 ? WholeNumber(text, 1, max) : std::nullopt;
