@@ -1,6 +1,6 @@
 // The people windows on the largest tables: the name-day lookup over 255 calendars with the picker
 // filled, and the records list rebuilt from 255 records.
-#include "app/Application.h"
+#include "WindowBench.h"
 #include "app/ErrorBox.h"
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
@@ -109,19 +109,4 @@ BENCHMARK(BM_RefreshRecordListDrawn)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application application(argc, argv);
-    ErrorBox::SetRecording(true);
-    QTemporaryDir empty;
-    QDir::setCurrent(empty.path());
-    kelmorra::ResetEngineState();
-    CreateForms();
-    Form1->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyForms();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -1,6 +1,6 @@
 // The main summary on the largest data the files can hold and on a typical set, and drawing the
 // largest report into the main window.
-#include "app/Application.h"
+#include "WindowBench.h"
 #include "app/ErrorBox.h"
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
@@ -106,18 +106,4 @@ BENCHMARK(BM_DrawLargestReportFullLayout)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application application(argc, argv);
-    ErrorBox::SetRecording(true);
-    QTemporaryDir empty;
-    QDir::setCurrent(empty.path());
-    CreateForms();
-    Form1->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyForms();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -1,5 +1,5 @@
 // The main window started in a data folder of its own, with a fixed date.
-#include "support/UiTest.h"
+#include "support/PeopleFixture.h"
 
 #include "app/Unit1.h"
 #include "app/Unit7.h"
@@ -27,32 +27,6 @@ std::string SettingsFile(int greatDaySet = 0, std::initializer_list<int> ticked 
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-std::string PeopleFile(const std::vector<kelmorra::PersonRecord>& persons = {})
-{
-    auto db = std::make_unique<kelmorra::PeopleDatabase>();
-    db->GroupCount = 1;
-    db->Groups.names[0].assign("* nezaradene");
-    db->PersonCount = static_cast<std::uint8_t>(persons.size());
-    for (std::size_t i = 0; i < persons.size(); ++i)
-        db->Persons[i] = persons[i];
-    return kelmorra::SerializePeople(*db);
-}
-
-kelmorra::PersonRecord Person(const char* first, const char* last, int day, int month0)
-{
-    kelmorra::PersonRecord person;
-    person.FirstName.assign(kelmorra::Cp1250FromUtf8(first));
-    person.Surname.assign(kelmorra::Cp1250FromUtf8(last));
-    kelmorra::PersonEvent& birthday = person.Events[0];
-    birthday.Day = static_cast<std::uint8_t>(day);
-    birthday.Month = static_cast<std::uint8_t>(month0);
-    birthday.Year = 1980;
-    birthday.Label.assign("Narodeniny");
-    birthday.Enabled = 1;
-    birthday.WarnIndex = 6;
-    return person;
-}
-
 // 1 May is day 121; 29 June day 180.
 void WriteFixture(const DataFolder& folder)
 {
@@ -64,7 +38,7 @@ void WriteFixture(const DataFolder& folder)
     folder.write("wdata.dat", std::string(";test\r\n01.05.00.00.Beltane-ohne\r\n21.06.00.00.Litha-slnovrat\r\n"));
     folder.write("sdata.dat", std::string("21.06.00.00.Kupadlo-oheň\r\n"));
     folder.write("nastav.dat", SettingsFile(0, {0, 1}));
-    folder.write("osobne.dat", PeopleFile());
+    folder.write("osobne.dat", FixturePeopleFile());
 }
 
 QStringList ReportLines()
@@ -113,7 +87,7 @@ private slots:
     {
         DataFolder folder;
         WriteFixture(folder);
-        folder.write("osobne.dat", PeopleFile({Person("Jana", "Nová", 3, 4)}));
+        folder.write("osobne.dat", FixturePeopleFile({FixturePerson("Jana", "Nová", 3, 4)}));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         const auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
         const QTextDocument* document = report->document();
@@ -219,7 +193,7 @@ private slots:
         Form1->findChild<QToolButton*>("SpeedButton2")->click();
         Settle();
         QVERIFY(Form4->isVisible());
-        kelmorra::PeopleDb.Persons[0] = Person("Eva", "Malá", 1, 4);
+        kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", "Malá", 1, 4);
         kelmorra::PeopleDb.PersonCount = 1;
         Form4->close();
         Settle();

@@ -1,0 +1,29 @@
+#pragma once
+// main() of a benchmark program that needs the windows: the program's application on the offscreen
+// platform, its eight windows created in an empty folder, the main window shown.
+#include "app/Application.h"
+#include "app/ErrorBox.h"
+#include "app/Unit1.h"
+#include "engine/state.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+inline int RunWindowBenchmarks(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application application(argc, argv);
+    ErrorBox::SetRecording(true);
+    QTemporaryDir empty;
+    QDir::setCurrent(empty.path());
+    kelmorra::ResetEngineState();
+    CreateForms();
+    Form1->show();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DestroyForms();
+    return 0;
+}
