@@ -2,18 +2,23 @@
 
 #include "engine/namedaydb.h"
 
+#include <algorithm>
+
 namespace kelmorra {
 
 std::vector<NameDayHit> FindNameDayHits(std::string_view name)
 {
     std::vector<NameDayHit> hits;
     const NameDayDatabase& db = NameDayDb;
-    for (int c = 0; c < db.calendarCount(); ++c) {
-        for (int j = 1; j <= int{kDaysInTable}; ++j) {
-            if (db.DayNames(c, j) != name)
+    const auto calendars = std::min<std::size_t>(static_cast<std::size_t>(db.calendarCount()), db.nameTables.size());
+    for (std::size_t c = 0; c < calendars; ++c) {
+        const NameTable& table = db.nameTables[c];
+        for (std::size_t j = 0; j < kDaysInTable; ++j) {
+            if (table[j].view() != name)
                 continue;
-            const DayDate date = db.dayDates(j);
-            hits.push_back({date.day, date.month, static_cast<std::uint16_t>(j), static_cast<std::uint8_t>(c)});
+            const int dayNo = static_cast<int>(j + 1);
+            const DayDate date = db.dayDates(dayNo);
+            hits.push_back({date.day, date.month, static_cast<std::uint16_t>(dayNo), static_cast<std::uint8_t>(c)});
         }
     }
     return hits;
