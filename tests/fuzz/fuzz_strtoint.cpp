@@ -1,0 +1,11 @@
+// Arbitrary bytes as a number text, checked against the plain statement of the rule.
+#include "FuzzPaths.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    kelmorra::fuzz::RunStrToInt(std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
