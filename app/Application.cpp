@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/Icons.h"
+#include "app/QtSlovakTranslator.h"
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
@@ -22,6 +23,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral("kelmorra"));
     setWindowIcon(AppIcon());
     setFont(FormFont());
+    // Qt's own dialogs and buttons ("Otvoriť", "Zrušiť", ...) in Slovak, like the rest of the
+    // program, whatever the system's language.
+    auto* qtTexts = new QtSlovakTranslator(this);
+    if (qtTexts->loadQtCatalogue())
+        installTranslator(qtTexts);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

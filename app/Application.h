@@ -5,7 +5,7 @@
 class Application : public QApplication {
     Q_OBJECT
 public:
-    // Sets the title "Kelmorra", the program's icon and the forms' font.
+    // Sets the title "Kelmorra", the program's icon, the forms' font and Qt's own texts in Slovak.
     Application(int& argc, char** argv);
 
     // An error that escapes an event handler ends that handler and is shown in the error box;

@@ -23,3 +23,10 @@ KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc
                         imagemagick)
 # What a screenshot without a display needs.
 KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
+# What checking the installed program's desktop files and icons needs on top (tests/install,
+# tests/ui/tst_desktop.cpp: Qt's SVG plugin draws the scalable icon).
+KELMORRA_TEST_PACKAGES+=(appstream desktop-file-utils libxml2-utils libqt6svg6)
+# What making the README's screenshots needs (scripts/screenshots.sh).
+KELMORRA_SCREENSHOTS_PACKAGES=(xvfb xauth imagemagick xdotool faketime)
+# What making the Debian package needs (scripts/package.sh): dpkg-shlibdeps and file.
+KELMORRA_PACKAGE_PACKAGES=(dpkg-dev file)

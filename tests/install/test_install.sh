@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary folder (DESTDIR) and checks what is installed: the file list,
+# the menu entry, the AppStream description, the icon, and that the installed launcher prepares the
+# user's data folder from the installed data and starts the installed program there.
+#   test_install.sh CMAKE BUILD_DIR
+set -euo pipefail
+cmake=${1:?usage: test_install.sh CMAKE BUILD_DIR}
+build=${2:?usage: test_install.sh CMAKE BUILD_DIR}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# An unusual prefix: nothing may depend on /usr or /usr/local.
+prefix=/opt/kelmorra-test
+DESTDIR=$work/root "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
+    { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+root=$work/root$prefix
+
+expected="bin/kelmorra
+bin/kelmorra-data
+bin/kelmorra-launch
+share/applications/kelmorra.desktop
+share/icons/hicolor/64x64/apps/kelmorra.png
+share/icons/hicolor/scalable/apps/kelmorra.svg
+share/kelmorra/kelmorra-autostart.desktop
+share/kelmorra/nastav.dat
+share/kelmorra/ndata.dat
+share/kelmorra/osobne.dat
+share/kelmorra/prepare-data-folder.sh
+share/kelmorra/readme.txt
+share/kelmorra/sdata.dat
+share/kelmorra/wdata.dat
+share/metainfo/sk.kelmorra.kelmorra.metainfo.xml"
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+if [ "$actual" != "$expected" ]; then
+    diff <(echo "$expected") <(echo "$actual") >&2 || true
+    fail "installed files differ from the expected list (< expected, > installed)"
+fi
+for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-launch share/kelmorra/prepare-data-folder.sh; do
+    [ -x "$root/$f" ] || fail "$f is not executable"
+done
+cmp -s "$root/share/kelmorra/prepare-data-folder.sh" "$(dirname "$0")/../../scripts/prepare-data-folder.sh" ||
+    fail "the installed prepare script is not scripts/prepare-data-folder.sh"
+
+# Menu and autostart entries.
+entry() { sed -n "s/^$2=//p" "$root/$1"; }
+desktop=share/applications/kelmorra.desktop
+[ "$(entry $desktop Name)" = Kelmorra ] || fail "$desktop: Name"
+[ "$(entry $desktop Exec)" = kelmorra-launch ] || fail "$desktop: Exec"
+[ "$(entry $desktop Icon)" = kelmorra ] || fail "$desktop: Icon"
+[ "$(entry $desktop Categories)" = "Office;Calendar;" ] || fail "$desktop: Categories"
+entry $desktop Comment | grep -q '[áäčďéíĺľňóôŕšťúýž]' || fail "$desktop: the comment is not Slovak"
+autostart=share/kelmorra/kelmorra-autostart.desktop
+[ "$(entry $autostart Exec)" = kelmorra-launch ] || fail "$autostart: Exec"
+[ "$(entry $autostart X-GNOME-Autostart-enabled)" = true ] || fail "$autostart: not enabled"
+desktop-file-validate "$root/$desktop" "$root/$autostart" || fail "desktop-file-validate"
+
+# The AppStream description, checked offline (no screenshots or links to fetch).
+metainfo=$root/share/metainfo/sk.kelmorra.kelmorra.metainfo.xml
+xmllint --noout "$metainfo" || fail "the metainfo file is not well-formed XML"
+appstreamcli validate --no-net --pedantic "$metainfo" >"$work/validate.log" 2>&1 ||
+    { cat "$work/validate.log" >&2; fail "appstreamcli validate"; }
+grep -q '<launchable type="desktop-id">kelmorra.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo file does not launch kelmorra.desktop"
+
+# The icons: a 64 x 64 PNG and a well-formed 64 x 64 SVG.
+[ "$(identify -format '%w %h %m' "$root/share/icons/hicolor/64x64/apps/kelmorra.png")" = "64 64 PNG" ] ||
+    fail "kelmorra.png is not a 64 x 64 PNG"
+xmllint --noout "$root/share/icons/hicolor/scalable/apps/kelmorra.svg" || fail "kelmorra.svg"
+
+# The launcher, started as the menu starts it: no display, no current folder of its own, and only
+# HOME and the variables given. It must prepare the data folder from the installed data and start
+# the installed program there, which then runs until it is stopped (status 124 from timeout).
+home=$work/home
+mkdir -p "$home" "$work/runtime"
+chmod 700 "$work/runtime"
+launch() { # launch [NAME=VALUE]...
+    local status=0
+    (cd / && env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen "$@" \
+        timeout 5 "$root/bin/kelmorra-launch") >"$work/launch.log" 2>&1 || status=$?
+    if [ "$status" != 124 ]; then
+        cat "$work/launch.log" >&2
+        fail "kelmorra-launch $* ended with status $status instead of running until it was stopped"
+    fi
+}
+bundled=$root/share/kelmorra
+
+launch
+data=$home/.local/share/kelmorra
+for f in ndata.dat wdata.dat sdata.dat readme.txt nastav.dat osobne.dat; do
+    cmp -s "$bundled/$f" "$data/$f" || fail "$f was not copied into $data"
+done
+
+# With XDG_DATA_HOME the data folder is there. The user's own settings stay; the program's data
+# older than the installed copy is replaced.
+data=$work/xdg/kelmorra
+mkdir -p "$data"
+"$root/bin/kelmorra-data" settings default -o "$data/nastav.dat" --main 1 --show 1
+cp "$data/nastav.dat" "$work/mine.dat"
+cp "$bundled/ndata.dat" "$data/ndata.dat"
+printf 'x' >>"$data/ndata.dat"
+touch -d '2000-01-01' "$data/ndata.dat"
+launch XDG_DATA_HOME="$work/xdg"
+cmp -s "$work/mine.dat" "$data/nastav.dat" || fail "the user's nastav.dat was overwritten"
+for f in ndata.dat wdata.dat sdata.dat readme.txt osobne.dat; do
+    cmp -s "$bundled/$f" "$data/$f" || fail "$f in \$XDG_DATA_HOME/kelmorra is not the installed one"
+done
+echo "install test passed: $(echo "$expected" | wc -l) files under $prefix"
