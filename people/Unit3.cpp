@@ -51,13 +51,11 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry, co
     return edit;
 }
 
-// An editable drop-down list that never adds what is typed into it.
+// A drop-down list; it takes typed text once the editor is first shown (see setVisible).
 QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, int index, const QRect& geometry)
 {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString::fromLatin1(name));
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
     list->addItems(items);
     list->setCurrentIndex(index);
     list->setGeometry(geometry);
@@ -434,6 +432,15 @@ void TForm3::setVisible(bool visible)
 {
     if (!visible && HideHandingFocusTo(this, Form4))
         return;
+    // Each editable list builds its own edit box and completer: thirteen of them are a quarter of
+    // the program's start-up, so they become editable only when the user first sees them.
+    if (visible && !m_listsEditable) {
+        m_listsEditable = true;
+        for (QComboBox* list : findChildren<QComboBox*>()) {
+            list->setEditable(true);
+            list->setInsertPolicy(QComboBox::NoInsert);
+        }
+    }
     SecondaryWindow::setVisible(visible);
 }
 

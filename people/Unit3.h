@@ -131,6 +131,7 @@ private:
         QComboBox* warning = nullptr;
     };
     void BuildEventRows();
+    bool m_listsEditable = false;
     // Rows 3 to 6: the whole row follows its tick box. Rows 1 and 2: only the warning list.
     void ApplyRowEnabling(int row);
 
