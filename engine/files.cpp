@@ -133,22 +133,32 @@ void SaveFileSafely(const std::string& path, std::string_view content)
         mode = st.st_mode & 07777;
     }
 
-    static std::mt19937_64 random{std::random_device{}()};
+    // The new content goes first into a file without a name, where the system offers one: a save
+    // that is killed half-way then leaves nothing behind. The file gets its temporary name only
+    // once it is complete, right before it replaces the target.
+    const std::string procFd = "/proc/self/fd/";
+    int raw = ::access(procFd.c_str(), X_OK) == 0 ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    const bool anonymous = raw >= 0;
     std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(random() % 1000000000ULL);
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (raw < 0 && errno != EEXIST)
-            throw InOutError::FromErrno(errno);
-    }
-    if (raw < 0)
+    auto named = [&](auto create) {
+        static std::mt19937_64 random{std::random_device{}()};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temp = target + ".tmp-" + std::to_string(random() % 1000000000ULL);
+            if (create())
+                return;
+            if (errno != EEXIST)
+                throw InOutError::FromErrno(errno);
+        }
         throw InOutError(InOutError::AccessDenied);
+    };
+    if (!anonymous)
+        named([&] { return (raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0; });
     FileDescriptor fd(raw);
 
     auto fail = [&](int err) {
         fd.close();
-        ::unlink(temp.c_str());
+        if (!temp.empty())
+            ::unlink(temp.c_str());
         return InOutError::FromErrno(err);
     };
     std::size_t done = 0;
@@ -165,6 +175,11 @@ void SaveFileSafely(const std::string& path, std::string_view content)
         throw fail(errno);
     if (::fsync(fd.get()) != 0)
         throw fail(errno);
+    if (anonymous) {
+        // A failure here leaves nothing to remove: the file still has no name.
+        const std::string self = procFd + std::to_string(fd.get());
+        named([&] { return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0; });
+    }
     if (fd.close() != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
