@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# ./run.sh twice on a fresh data folder, without a display: the first run seeds the folder with the
+# bundled data and takes a screenshot; the user then changes their files; the second run keeps
+# them and refreshes only the data the program ships.
+#   test_run_twice.sh SOURCE_DIR
+set -euo pipefail
+src=${1:?usage: test_run_twice.sh SOURCE_DIR}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+export HOME=$tmp/home XDG_DATA_HOME=$tmp/share
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME"
+data=$XDG_DATA_HOME/kelmorra
+bundled=$src/build/release/data
+shot=$src/build/screenshot.png
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+run() {
+    rm -f "$shot"
+    "$src/run.sh" >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log" >&2; fail "./run.sh failed"; }
+    [ -s "$shot" ] || fail "no screenshot at $shot"
+}
+
+run
+for f in ndata.dat wdata.dat sdata.dat readme.txt nastav.dat osobne.dat; do
+    cmp -s "$bundled/$f" "$data/$f" || fail "$f was not seeded from the bundled data"
+done
+
+# The user's own changes, and a shipped file from an older build.
+printf 'x' >>"$data/osobne.dat"
+cp "$data/osobne.dat" "$tmp/osobne.expected"
+printf 'x' >>"$data/nastav.dat"
+cp "$data/nastav.dat" "$tmp/nastav.expected"
+echo "moje poznamky" >"$data/poznamky.txt"
+printf 'stara' >"$data/ndata.dat"
+touch -d '2001-01-01' "$data/ndata.dat"
+
+run
+cmp -s "$tmp/osobne.expected" "$data/osobne.dat" || fail "the second run changed osobne.dat"
+cmp -s "$tmp/nastav.expected" "$data/nastav.dat" || fail "the second run changed nastav.dat"
+[ "$(cat "$data/poznamky.txt")" = "moje poznamky" ] || fail "the second run touched the user's own file"
+cmp -s "$bundled/ndata.dat" "$data/ndata.dat" || fail "an older ndata.dat was not refreshed"
+echo "run.sh twice: the user's files kept, the shipped data refreshed"
