@@ -1,5 +1,6 @@
 #include "app/Widgets.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -72,6 +73,14 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, con
     button->setToolTip(hint);
     button->setGeometry(geometry);
     return button;
+}
+
+int ListChoice(const QComboBox* list)
+{
+    const int index = list->currentIndex();
+    if (index >= 0 && list->currentText() == list->itemText(index))
+        return index;
+    return list->findText(list->currentText());
 }
 
 void ShowForm(QWidget* form)

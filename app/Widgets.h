@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -37,6 +38,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 // A picture button with a normal and a disabled picture and its hint as a tool tip.
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint,
                              const QRect& geometry);
+
+// The entry a drop-down list that takes typed text reads as: its current item while the box shows
+// that item's text, else the item whose text was typed in full, else -1 (nothing selected).
+int ListChoice(const QComboBox* list);
 
 // Makes a window visible without making it modal, and brings it to the front.
 void ShowForm(QWidget* form);

@@ -71,16 +71,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, 
     return box;
 }
 
-// The index a list reads as: its item when the box shows that item's text, else the item whose
-// text was typed in full, else -1 (nothing selected).
-int ChoiceOf(const QComboBox* list)
-{
-    const int index = list->currentIndex();
-    if (index >= 0 && list->currentText() == list->itemText(index))
-        return index;
-    return list->findText(list->currentText());
-}
-
 // A spin box's number, taking over text typed into it that the box has not read yet.
 int ValueOf(SpinEdit* box)
 {
@@ -327,14 +317,14 @@ void TForm3::StoreEditorRecord(std::uint8_t n)
     record.Surname.assign(FromQString(Edit2->text()));
     record.Nickname.assign(FromQString(Edit3->text()));
     record.ShowNickname = CheckBox6->isChecked() ? 1 : 0;
-    record.GroupNo = static_cast<std::uint8_t>(ChoiceOf(ComboBox2) + 1);
+    record.GroupNo = static_cast<std::uint8_t>(ListChoice(ComboBox2) + 1);
 
     for (std::size_t k = 0; k < m_rows.size(); ++k) {
         const EventRow& row = m_rows[k];
         kelmorra::PersonEvent& event = record.Events[k];
         if (row.day) {
             event.Day = static_cast<std::uint8_t>(ValueOf(row.day));
-            event.Month = static_cast<std::uint8_t>(ChoiceOf(row.month));
+            event.Month = static_cast<std::uint8_t>(ListChoice(row.month));
             event.Year = static_cast<std::uint16_t>(ValueOf(row.year));
         } else {
             // The name day's year is not the form's: it keeps what the record held.
@@ -343,7 +333,7 @@ void TForm3::StoreEditorRecord(std::uint8_t n)
         }
         event.Label.assign(FromQString(row.label->text()));
         event.Enabled = row.tick->isChecked() ? 1 : 0;
-        event.WarnIndex = static_cast<std::uint8_t>(ChoiceOf(row.warning));
+        event.WarnIndex = static_cast<std::uint8_t>(ListChoice(row.warning));
     }
 }
 
@@ -385,7 +375,7 @@ void TForm3::SpeedButton1Click()
 
 void TForm3::SpeedButton2Click()
 {
-    const int i = ChoiceOf(ComboBox2);
+    const int i = ListChoice(ComboBox2);
     const int last = ComboBox2->count() - 1;
     if (i <= 0)
         return;

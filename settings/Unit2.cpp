@@ -236,10 +236,10 @@ void TForm2::StoreSettings()
     kelmorra::SettingsRecord& settings = kelmorra::Settings;
     settings.AlphaOn = CheckBox1->isChecked() ? 1 : 0;
     settings.AlphaValue = static_cast<std::uint8_t>(kelmorra::StrToInt(FromQString(Edit1->text())));
-    settings.MainCalendar = ComboBox1->currentIndex();
+    settings.MainCalendar = ListChoice(ComboBox1);
     settings.ShowMode = static_cast<std::uint8_t>(m_showModes->checkedId());
     settings.PeopleFile.assign(FromQString(Edit2->text()));
-    settings.GreatDaySet = ComboBox2->currentIndex();
+    settings.GreatDaySet = ListChoice(ComboBox2);
     for (int i = 0; i < CheckListBox1->count(); ++i)
         settings.ShowLanguage[i] = CheckListBox1->item(i)->checkState() == Qt::Checked ? 1 : 0;
     kelmorra::SaveSettings();

@@ -362,6 +362,21 @@ private slots:
         QCOMPARE(TextOf(Form1, "Label7"), QStringLiteral("Žigmund"));
     }
 
+    void typedTextOfNoEntryStoresNothingSelected()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        OpenSettings();
+        auto* main = Control<QComboBox>("ComboBox1");
+        main->lineEdit()->setText(QStringLiteral("Klingonský"));
+        Control<QComboBox>("ComboBox2")->lineEdit()->setText(QStringLiteral("Staroslovanské"));
+        ClickOk();
+
+        QCOMPARE(StoredSettings(folder).MainCalendar, -1);
+        QCOMPARE(StoredSettings(folder).GreatDaySet, 1);
+    }
+
     void listsTheFirst128OfferedCalendars()
     {
         DataFolder folder;
