@@ -6,8 +6,6 @@
 #include "app/Unit1.h"
 #include "app/Widgets.h"
 
-#include <QApplication>
-#include <QTimer>
 
 namespace {
 // An outer size given with the frame the forms were drawn with: 4 pixels of border around, and a
@@ -42,8 +40,13 @@ void SecondaryWindow::setVisible(bool visible)
 {
     const bool hadFocus = !visible && isVisible() && isActiveWindow();
     QWidget::setVisible(visible);
-    if (hadFocus && Form1 && Form1->isVisible())
-        Form1->activateWindow();
+    if (!hadFocus)
+        return;
+    QWidget* heir = returnFocusTo();
+    if (!heir || !heir->isVisible())
+        heir = Form1;
+    if (heir && heir->isVisible())
+        heir->activateWindow();
 }
 
 void SecondaryWindow::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // A window of the program beside the main one: created once, shown and hidden, never modal, kept
-// above the main window. Hiding it while it has the focus hands the focus back to the main window.
+// above the main window. Hiding it while it has the focus hands the focus back to the window it was
+// opened from (see returnFocusTo), or to the main window.
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -20,6 +21,9 @@ public:
 protected:
     // Runs when this window is activated (see ActivationWatcher); the forms' FormActivate.
     virtual void activated() {}
+    // The window that gets the focus back when this one is hidden, if it is open; else the main
+    // window does.
+    virtual QWidget* returnFocusTo() const { return nullptr; }
     void showEvent(QShowEvent* event) override;
 
 private:

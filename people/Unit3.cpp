@@ -6,7 +6,6 @@
 #include "app/Widgets.h"
 #include "engine/people.h"
 #include "engine/text.h"
-#include "people/FocusHandoff.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
@@ -418,10 +417,13 @@ void TForm3::CheckBox7Click()
     ApplyRowEnabling(5);
 }
 
+QWidget* TForm3::returnFocusTo() const
+{
+    return Form4;
+}
+
 void TForm3::setVisible(bool visible)
 {
-    if (!visible && HideHandingFocusTo(this, Form4))
-        return;
     // Each editable list builds its own edit box and completer: thirteen of them are a quarter of
     // the program's start-up, so they become editable only when the user first sees them.
     if (visible && !m_listsEditable) {

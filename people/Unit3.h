@@ -33,7 +33,7 @@ public:
     // Writes the form into record n (1-based); bytes the form does not show keep what they held.
     void StoreEditorRecord(std::uint8_t n);
 
-    // Hiding the editor while it has the focus hands the focus to the records list when that is open.
+    // The drop-down lists take typed text from the first showing on.
     void setVisible(bool visible) override;
 
     QLabel* Label1 = nullptr;
@@ -118,6 +118,8 @@ public slots:
     void CheckBox7Click();
 
 protected:
+    // Hiding this window while it has the focus hands the focus back to the records list when that is open.
+    QWidget* returnFocusTo() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -4,7 +4,6 @@
 #include "app/QtText.h"
 #include "app/Widgets.h"
 #include "engine/people.h"
-#include "people/FocusHandoff.h"
 #include "people/Unit3.h"
 
 #include <QComboBox>
@@ -54,9 +53,7 @@ void TForm5::Button2Click()
     hide();
 }
 
-void TForm5::setVisible(bool visible)
+QWidget* TForm5::returnFocusTo() const
 {
-    if (!visible && HideHandingFocusTo(this, Form3))
-        return;
-    SecondaryWindow::setVisible(visible);
+    return Form3;
 }

@@ -12,9 +12,6 @@ public:
     TForm5();
     ~TForm5() override;
 
-    // Hiding the dialog while it has the focus hands the focus back to the editor when that is open.
-    void setVisible(bool visible) override;
-
     QLabel* Label1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -23,6 +20,10 @@ public:
 public slots:
     void Button1Click();
     void Button2Click();
+
+protected:
+    // Hiding this window while it has the focus hands the focus back to the editor when that is open.
+    QWidget* returnFocusTo() const override;
 };
 
 extern TForm5* Form5;

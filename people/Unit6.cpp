@@ -4,7 +4,6 @@
 #include "app/QtText.h"
 #include "app/SpinEdit.h"
 #include "app/Widgets.h"
-#include "people/FocusHandoff.h"
 #include "people/Unit3.h"
 
 #include <QLabel>
@@ -125,9 +124,7 @@ void TForm6::Button1Click()
     hide();
 }
 
-void TForm6::setVisible(bool visible)
+QWidget* TForm6::returnFocusTo() const
 {
-    if (!visible && HideHandingFocusTo(this, Form3))
-        return;
-    SecondaryWindow::setVisible(visible);
+    return Form3;
 }

@@ -26,9 +26,6 @@ public:
     std::vector<kelmorra::NameDayHit> HitTable;
     std::size_t HitCount() const { return HitTable.size(); }
 
-    // Hiding the picker while it has the focus hands the focus back to the editor when that is open.
-    void setVisible(bool visible) override;
-
     QLabel* Label2 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label3 = nullptr;
@@ -48,6 +45,10 @@ public slots:
     void ListBox1Click();
     void ListBox1DblClick();
     void Button1Click();
+
+protected:
+    // Hiding this window while it has the focus hands the focus back to the editor when that is open.
+    QWidget* returnFocusTo() const override;
 
 private:
     // The selected hit's date into the spin boxes.
