@@ -22,20 +22,20 @@ std::string SerializePeople(const PeopleDatabase& db)
 
 namespace {
 
-void ClampRecord(PersonRecord& record)
+// Pulls every length byte of what a load may have written down to its field's width: the group
+// names and the records up to the count, a record cut short included.
+void ClampLoaded(PeopleDatabase& db)
 {
-    record.FirstName.clampLength();
-    record.Surname.clampLength();
-    record.Nickname.clampLength();
-    for (PersonEvent& event : record.Events)
-        event.Label.clampLength();
-}
-
-// A short read leaves the names read so far in place: they are pulled down to fit as well.
-void ClampGroups(GroupTable& groups)
-{
-    for (GroupName& name : groups.names)
+    for (GroupName& name : db.Groups.names)
         name.clampLength();
+    for (std::size_t n = 0; n < db.PersonCount; ++n) {
+        PersonRecord& record = db.Persons[n];
+        record.FirstName.clampLength();
+        record.Surname.clampLength();
+        record.Nickname.clampLength();
+        for (PersonEvent& event : record.Events)
+            event.Label.clampLength();
+    }
 }
 
 } // namespace
@@ -49,21 +49,13 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
         db.GroupCount = kMaxGroups;
     try {
         reader.read(&db.Groups, sizeof db.Groups);
+        for (std::size_t n = 0; n < db.PersonCount; ++n)
+            reader.read(&db.Persons[n], sizeof(PersonRecord));
     } catch (...) {
-        ClampGroups(db.Groups);
+        ClampLoaded(db);
         throw;
     }
-    ClampGroups(db.Groups);
-    for (std::size_t n = 0; n < db.PersonCount; ++n) {
-        PersonRecord& record = db.Persons[n];
-        try {
-            reader.read(&record, sizeof record);
-        } catch (...) {
-            ClampRecord(record);
-            throw;
-        }
-        ClampRecord(record);
-    }
+    ClampLoaded(db);
 }
 
 void LoadPeopleFile()

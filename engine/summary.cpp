@@ -42,9 +42,10 @@ ReportLine LineInStyleInForce(const std::vector<ReportLine>& report, std::string
     return line;
 }
 
-int MainCalendarIndex()
+namespace {
+
+int MainCalendarAmong(const std::vector<int>& offered)
 {
-    const std::vector<int> offered = NameDayDb.OfferedCalendars();
     const auto k = static_cast<std::int64_t>(offered.size());
     const std::int64_t n = Settings.MainCalendar;
     if (n >= 0 && n < k)
@@ -53,6 +54,10 @@ int MainCalendarIndex()
         return NameDayDb.calendarCount();
     return 0;
 }
+
+} // namespace
+
+int MainCalendarIndex() { return MainCalendarAmong(NameDayDb.OfferedCalendars()); }
 
 SummaryView BuildMainSummary()
 {
@@ -63,7 +68,8 @@ SummaryView BuildMainSummary()
 
     view.panelAndReportVisible = Settings.ShowMode == 0;
 
-    const int main = MainCalendarIndex();
+    const std::vector<int> offered = db.OfferedCalendars();
+    const int main = MainCalendarAmong(offered);
     mainCalendarTitle.assign(db.CalendarTitle(main));
     const std::string_view title = mainCalendarTitle.view();
 
@@ -91,7 +97,6 @@ SummaryView BuildMainSummary()
     report.push_back(TextLine(""));
 
     // Offered calendars past the settings' 128 language flags count as not ticked.
-    const std::vector<int> offered = db.OfferedCalendars();
     for (std::size_t o = 0; o < offered.size() && o < kLanguageFlags; ++o) {
         if (Settings.ShowLanguage[o] == 0)
             continue;
