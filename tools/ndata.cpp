@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::string_view kTitlePrefix = "# title:";
 constexpr std::string_view kKindPrefix = "# kind:";
-constexpr std::string_view kPreferredFirst = "sk.tsv"; // the Slovak calendar is the first offered one
+constexpr std::string_view kOrderFile = "calendars.txt"; // a folder's calendar files, in their fixed order
 
 struct TextCalendar {
     std::string file;
@@ -181,8 +181,10 @@ std::vector<TextCalendar> ReadCalendars(const std::string& file)
     return calendars;
 }
 
-// The calendar files named on the command line: a folder gives its *.tsv files, sk.tsv first and
-// the others by name; a file stands for itself.
+// The calendar files named on the command line: a folder gives the files its order file
+// (calendars.txt) lists, in that order; a file stands for itself. Users' settings store the
+// positions of the offered calendars, so the order is fixed data, never the order of a listing:
+// every *.tsv of the folder must be listed, and every listed file must be there.
 std::vector<std::string> CalendarFiles(const std::vector<std::string>& operands)
 {
     namespace fs = std::filesystem;
@@ -193,20 +195,46 @@ std::vector<std::string> CalendarFiles(const std::vector<std::string>& operands)
             files.push_back(operand);
             continue;
         }
-        std::vector<std::string> names;
+        const std::string orderFile = (fs::path(operand) / kOrderFile).string();
+        if (!fs::is_regular_file(orderFile, error))
+            throw ToolError(operand + ": no " + std::string(kOrderFile) +
+                            " in this folder (it lists the calendar files in their fixed order)");
+        const std::string order = ReadInput(orderFile);
+        std::vector<std::string> listed;
+        std::size_t lineNo = 0;
+        for (std::string_view line : SplitLines(order)) {
+            ++lineNo;
+            while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                line.remove_suffix(1);
+            while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+                line.remove_prefix(1);
+            if (line.empty() || line.front() == '#')
+                continue;
+            const std::string name(line);
+            if (fs::path(name).filename() != fs::path(name) || fs::path(name).extension() != ".tsv")
+                throw ToolError(Where(orderFile, lineNo) + ": \"" + name +
+                                "\" is not the name of a calendar file (*.tsv) in this folder");
+            if (std::find(listed.begin(), listed.end(), name) != listed.end())
+                throw ToolError(Where(orderFile, lineNo) + ": \"" + name + "\" is listed twice");
+            if (!fs::is_regular_file(fs::path(operand) / name, error))
+                throw ToolError(Where(orderFile, lineNo) + ": \"" + name + "\" is not in the folder");
+            listed.push_back(name);
+        }
+        if (listed.empty())
+            throw ToolError(orderFile + ": lists no calendar file");
+        std::vector<std::string> present;
         for (const fs::directory_entry& entry : fs::directory_iterator(operand, error))
             if (entry.path().extension() == ".tsv" && entry.is_regular_file(error))
-                names.push_back(entry.path().filename().string());
+                present.push_back(entry.path().filename().string());
         if (error)
             throw ToolError(operand + ": cannot list the folder (" + error.message() + ")");
-        if (names.empty())
-            throw ToolError(operand + ": no calendar files (*.tsv) in this folder");
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            if ((a == kPreferredFirst) != (b == kPreferredFirst))
-                return a == kPreferredFirst;
-            return a < b;
-        });
-        for (const std::string& name : names)
+        std::sort(present.begin(), present.end());
+        for (const std::string& name : present)
+            if (std::find(listed.begin(), listed.end(), name) == listed.end())
+                throw ToolError(orderFile + ": " + name +
+                                " is in the folder but not listed; append it at the end, so that the "
+                                "calendars before it keep their positions");
+        for (const std::string& name : listed)
             files.push_back((fs::path(operand) / name).string());
     }
     return files;
@@ -328,8 +356,9 @@ std::vector<Command> NameDayCommands()
          "build",
          "DIR|FILE... -o FILE",
          "Builds a name-day database (ndata.dat) from text calendars.",
-         "A folder stands for its *.tsv files: sk.tsv first, then the others by file name. Each file\n"
-         "holds one calendar or more (UTF-8):\n"
+         "A folder stands for the *.tsv files its calendars.txt lists (one file name a line, \"#\"\n"
+         "comments), in that order: the first offered calendar first. Every *.tsv of the folder must be\n"
+         "listed. Each file holds one calendar or more (UTF-8):\n"
          "  # title: <title>            at most 20 characters\n"
          "  # kind: 1 0 0               optional: the kinds of the calendar's tables\n"
          "  01-01<TAB>name<TAB>name...  365 lines, 01-01 to 12-31 of a common year\n"

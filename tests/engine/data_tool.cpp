@@ -130,7 +130,8 @@ TEST_F(DataTool, NdataDumpGivesTheCalendarBackAndBuildsTheSameDatabase)
 TEST_F(DataTool, NdataBuildPutsEachNameOfADayInItsOwnEntry)
 {
     fs::create_directory("calendars");
-    // cz.tsv sorts before sk.tsv, yet the Slovak calendar comes first.
+    // cz.tsv sorts before sk.tsv, yet the order file puts the Slovak calendar first.
+    WriteFile("calendars/calendars.txt", "# fixed order\nsk.tsv\n  cz.tsv \n");
     WriteFile("calendars/cz.tsv", CalendarText("Český", {{"06-29", "Petr\tPavel"}}));
     WriteFile("calendars/sk.tsv",
               CalendarText("Slovenský", {{"06-29", "Peter\tPavol\tPetra"}, {"12-24", "Adam\tEva"}}));
@@ -236,6 +237,44 @@ TEST_F(DataTool, NdataBuildRejectsABadCalendarNamingItsLine)
         EXPECT_TRUE(Has(run.err, bad.where)) << run.err;
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"bad.tsv"});
     }
+}
+
+TEST_F(DataTool, NdataBuildOfAFolderKeepsTheOrderItsListFixes)
+{
+    struct Case {
+        const char* name;
+        const char* order; // nullptr: no order file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no order file", nullptr, "calendars: no calendars.txt"},
+        {"a calendar file left out", "sk.tsv\n", "bg.tsv is in the folder but not listed"},
+        {"a listed file missing", "sk.tsv\nbg.tsv\nro.tsv\n", "calendars.txt:3: \"ro.tsv\" is not in the folder"},
+        {"a file listed twice", "sk.tsv\nbg.tsv\nsk.tsv\n", "calendars.txt:3: \"sk.tsv\" is listed twice"},
+        {"a path instead of a name", "sk.tsv\n../bg.tsv\n", "calendars.txt:2:"},
+        {"only comments", "# nothing\n", "lists no calendar file"},
+    };
+    fs::create_directory("calendars");
+    WriteFile("calendars/sk.tsv", CalendarText("Slovenský", {{"06-29", "Peter"}}));
+    WriteFile("calendars/bg.tsv", CalendarText("Bulharský", {{"06-29", "Petar"}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("calendars/calendars.txt");
+        if (c.order)
+            WriteFile("calendars/calendars.txt", c.order);
+        const ToolRun run = RunTool("ndata build calendars -o ndata.dat");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Has(run.err, c.message)) << run.err;
+        EXPECT_FALSE(fs::exists("ndata.dat"));
+    }
+
+    // A new calendar appended at the end leaves the ones before it where they were.
+    WriteFile("calendars/calendars.txt", "sk.tsv\nbg.tsv\n");
+    const ToolRun run = RunTool("ndata build calendars -o ndata.dat");
+    ASSERT_EQ(run.status, 0) << run.err;
+    NameDayDb = NameDayDatabase::Parse(ReadFile("ndata.dat"));
+    EXPECT_EQ(NameDayDb.CalendarTitle(0), W("Slovenský"));
+    EXPECT_EQ(NameDayDb.CalendarTitle(1), W("Bulharský"));
 }
 
 TEST_F(DataTool, NdataDumpOfAShortFileNamesIt)
