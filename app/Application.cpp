@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
+#include "app/Version.h"
 #include "app/Widgets.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
@@ -19,7 +20,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     // The application's title. (A display name would also be appended to every window title.)
     setApplicationName(QStringLiteral("Kelmorra"));
-    setApplicationVersion(QStringLiteral("1.2.1"));
+    setApplicationVersion(QStringLiteral(KELMORRA_VERSION));
     setDesktopFileName(QStringLiteral("kelmorra"));
     setWindowIcon(AppIcon());
     setFont(FormFont());

@@ -5,6 +5,7 @@
 #include "app/ErrorBox.h"
 #include "app/QtText.h"
 #include "app/Unit7.h"
+#include "app/Version.h"
 #include "app/Widgets.h"
 #include "engine/files.h"
 #include "engine/settings.h"
@@ -36,7 +37,7 @@ TForm1::TForm1() : QWidget(nullptr)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Kelmorra v1.2.1"));
+    setWindowTitle(QStringLiteral("Kelmorra v" KELMORRA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFont(FormFont());

@@ -2,6 +2,7 @@
 
 #include "app/ErrorBox.h"
 #include "app/Icons.h"
+#include "app/Version.h"
 #include "app/Widgets.h"
 
 #include <QLabel>
@@ -40,7 +41,7 @@ TForm7::TForm7()
     QFont title = FormFont();
     title.setPixelSize(16);
     title.setItalic(true);
-    Label1 = MakeLabel(TabSheet1, "Label1", QStringLiteral("Kelmorra v1.2.1"), 104, 40, title, kGreen);
+    Label1 = MakeLabel(TabSheet1, "Label1", QStringLiteral("Kelmorra v" KELMORRA_VERSION), 104, 40, title, kGreen);
     Label2 = MakeLabel(TabSheet1, "Label2", QStringLiteral("vývojová verzia, freeware"), 136, 64);
     Label4 = MakeLabel(TabSheet1, "Label4", QStringLiteral("by:"), 152, 128);
     Label3 =
