@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace kelmorra {
@@ -14,7 +15,7 @@ namespace kelmorra {
 PeopleDatabase PeopleDb;
 
 namespace {
-// The file image of PeopleDb at the last load or save (an empty database before any).
+// What PeopleDb held at the last load or save (see ContentImage), an empty database before any.
 std::string g_savedImage(kPeopleFileHeadSize, '\0');
 // The people file whose last load failed, empty when it did not.
 std::string g_failedLoad;
@@ -143,13 +144,37 @@ bool RemoveGroup(int i)
     return true;
 }
 
-bool PeopleChanged()
+namespace {
+
+template <std::size_t N>
+void ClearTail(PStr<N>& field)
 {
-    const std::size_t size = kPeopleFileHeadSize + sizeof(PersonRecord) * PeopleDb.PersonCount;
-    return size != g_savedImage.size() || std::memcmp(&PeopleDb, g_savedImage.data(), size) != 0;
+    std::memset(field.text + field.size(), 0, N - field.size());
 }
 
-void MarkPeopleUnchanged() { g_savedImage = SerializePeople(PeopleDb); }
+// The file image of PeopleDb with every byte behind a length byte zeroed: those bytes are saved
+// but never read, so a name typed over and typed back is no change.
+std::string ContentImage()
+{
+    auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
+    for (GroupName& name : copy->Groups.names)
+        ClearTail(name);
+    for (std::size_t n = 0; n < copy->PersonCount; ++n) {
+        PersonRecord& record = copy->Persons[n];
+        ClearTail(record.FirstName);
+        ClearTail(record.Surname);
+        ClearTail(record.Nickname);
+        for (PersonEvent& event : record.Events)
+            ClearTail(event.Label);
+    }
+    return SerializePeople(*copy);
+}
+
+} // namespace
+
+bool PeopleChanged() { return ContentImage() != g_savedImage; }
+
+void MarkPeopleUnchanged() { g_savedImage = ContentImage(); }
 
 namespace {
 

@@ -106,7 +106,8 @@ bool AddGroup(std::string_view name);
 bool RemoveGroup(int i);
 
 // Whether PeopleDb differs from the database as the people file was last loaded or saved: what a
-// save would write is compared, so an edit that was undone is no change.
+// save would write is compared (but for the unread bytes behind each text's length), so an edit
+// that was undone is no change.
 bool PeopleChanged();
 // Takes PeopleDb as it is now for the state of the file; a load calls it after its last step.
 void MarkPeopleUnchanged();
