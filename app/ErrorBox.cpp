@@ -10,6 +10,7 @@ namespace ErrorBox {
 namespace {
 bool g_recording = false;
 QStringList g_recorded;
+QList<QMessageBox::StandardButton> g_answers;
 } // namespace
 
 namespace {
@@ -37,7 +38,28 @@ void Show(const std::exception& error) { Show(ToQString(error.what())); }
 
 void Inform(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 
+QMessageBox::StandardButton Ask(const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton safe)
+{
+    if (g_recording) {
+        g_recorded << text;
+        return g_answers.isEmpty() ? safe : g_answers.takeFirst();
+    }
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Kelmorra"), text, buttons, owner);
+    box.setDefaultButton(safe);
+    if (safe == QMessageBox::No || safe == QMessageBox::Cancel)
+        box.setEscapeButton(safe);
+    box.exec();
+    const auto answer = box.standardButton(box.clickedButton());
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+    return answer == QMessageBox::NoButton ? safe : answer;
+}
+
 void SetRecording(bool on) { g_recording = on; }
+
+void SetAnswers(const QList<QMessageBox::StandardButton>& answers) { g_answers = answers; }
 
 QStringList TakeRecorded()
 {

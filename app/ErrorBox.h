@@ -1,6 +1,8 @@
 #pragma once
 // The program's one reporter of errors: an error that ends a handler is shown in a message box
 // titled "Kelmorra" with the error's text, and the program goes on.
+#include <QList>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +19,16 @@ void Show(const std::exception& error);
 // below, with the errors).
 void Inform(const QString& text);
 
-// Tests: record the messages instead of showing a modal box.
+// A question that guards the user's data, titled "Kelmorra", with these standard buttons and
+// `safe` as the default. Returns the button pressed (`safe` for Esc when it is No or Cancel).
+QMessageBox::StandardButton Ask(const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton safe);
+
+// Tests: record the messages instead of showing a modal box. A question is recorded too and
+// answered with the next of the answers given here, or with its default when none is left.
 void SetRecording(bool on);
 QStringList TakeRecorded();
+void SetAnswers(const QList<QMessageBox::StandardButton>& answers);
 
 } // namespace ErrorBox
 

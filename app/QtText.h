@@ -6,5 +6,7 @@
 #include <string_view>
 
 QString ToQString(std::string_view cp1250);
-// A character that Windows-1250 cannot hold becomes "?".
+// A character that Windows-1250 cannot hold becomes "?". The bytes 0x81, 0x83, 0x88, 0x90 and 0x98,
+// which have no character, travel as U+0081, U+0083, U+0088, U+0090 and U+0098 and come back as
+// the same bytes.
 std::string FromQString(const QString& text);

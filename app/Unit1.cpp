@@ -3,11 +3,13 @@
 #include "app/Activation.h"
 #include "app/ClickLabel.h"
 #include "app/ErrorBox.h"
+#include "app/PeopleSave.h"
 #include "app/QtText.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
 #include "app/Widgets.h"
 #include "engine/files.h"
+#include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/today.h"
@@ -17,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -25,6 +28,11 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+#include <algorithm>
 
 TForm1* Form1 = nullptr;
 
@@ -113,6 +121,19 @@ TForm1::TForm1() : QWidget(nullptr)
             RunHandler([this] { FormActivate(); });
     });
 
+#if QT_CONFIG(sessionmanager)
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) {
+            // A question needs the session manager's leave, and the manager waits until released.
+            const bool ask = kelmorra::PeopleChanged() && kelmorra::PeopleLoadFailed() && manager.allowsInteraction();
+            SaveAtSessionEnd(ask);
+            if (ask)
+                manager.release();
+        },
+        Qt::DirectConnection);
+#endif
+
     kelmorra::AttachMainDisplay(this);
     Timer1->start();
     RunHandler([this] { FormCreate(); });
@@ -133,7 +154,13 @@ void TForm1::FormCreate()
 
 void TForm1::FormActivate() { kelmorra::MainSummary(); }
 
-void TForm1::Timer1Timer() { ShowTime(kelmorra::CurrentLongTime()); }
+void TForm1::Timer1Timer()
+{
+    ShowTime(kelmorra::CurrentLongTime());
+    // Past midnight the date, the names and the reminders move on to the new day.
+    if (kelmorra::TodayChanged())
+        kelmorra::RefreshToday();
+}
 
 void TForm1::SpeedButton1Click() { ShowForm(Form2); }
 
@@ -164,10 +191,40 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+// Every way of ending the program ("Koniec", the close box, the desktop's close) comes here.
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!MayEnd()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
+}
+
+bool TForm1::MayEnd()
+{
+    if (!kelmorra::PeopleChanged())
+        return true;
+    const auto answer = ErrorBox::Ask(QStringLiteral("Databáza osôb má neuložené zmeny. Uložiť ich pred koncom?"),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer != QMessageBox::Yes)
+        return false;
+    // A failed save is reported here, so that the close is refused rather than half done.
+    try {
+        return SavePeopleFromWindows();
+    } catch (const std::exception& error) {
+        ErrorBox::Show(error);
+        return false;
+    }
+}
+
+void TForm1::SaveAtSessionEnd(bool mayAsk)
+{
+    if (kelmorra::PeopleChanged())
+        RunHandler([mayAsk] { SavePeopleFromWindows({}, mayAsk); });
 }
 
 void TForm1::ShowDate(const std::string& text) { SetCaption(Label2, ToQString(text)); }
@@ -231,4 +288,8 @@ void TForm1::SetAlphaBlend(bool on)
     ApplyOpacity();
 }
 
-void TForm1::ApplyOpacity() { setWindowOpacity(m_alphaOn ? m_alphaValue / 255.0 : 1.0); }
+void TForm1::ApplyOpacity()
+{
+    const int alpha = std::max(m_alphaValue, kelmorra::kLowestShownAlpha);
+    setWindowOpacity(m_alphaOn ? alpha / 255.0 : 1.0);
+}

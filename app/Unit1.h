@@ -29,6 +29,10 @@ public:
     void SetAlphaBlendValue(std::uint8_t value) override;
     void SetAlphaBlend(bool on) override;
 
+    // The desktop session ends: unsaved people edits are saved without a question (only a file that
+    // could not be read whole at start-up asks first, when `mayAsk`; otherwise it is kept).
+    void SaveAtSessionEnd(bool mayAsk);
+
     // Points for a font height in pixels at `dpi` pixels per inch, to the nearest point, a half up.
     static int PointsOfPixels(int pixels, int dpi);
 
@@ -49,6 +53,8 @@ protected:
 private:
     void DrawReport(const std::vector<kelmorra::ReportLine>& report);
     void ApplyOpacity();
+    // Whether the program may end now: unsaved people edits are saved or dropped as the user says.
+    bool MayEnd();
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -78,9 +78,13 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, con
 int ListChoice(const QComboBox* list)
 {
     const int index = list->currentIndex();
-    if (index >= 0 && list->currentText() == list->itemText(index))
+    const QString text = list->currentText();
+    if (index >= 0 && text == list->itemText(index))
         return index;
-    return list->findText(list->currentText());
+    // An empty box is no choice, also beside an item without a name.
+    if (text.isEmpty())
+        return -1;
+    return list->findText(text);
 }
 
 void ShowForm(QWidget* form)

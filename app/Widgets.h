@@ -40,7 +40,8 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, con
                              const QRect& geometry);
 
 // The entry a drop-down list that takes typed text reads as: its current item while the box shows
-// that item's text, else the item whose text was typed in full, else -1 (nothing selected).
+// that item's text, else the item whose text was typed in full, else -1 (nothing selected). An
+// empty text never stands for an item with an empty name.
 int ListChoice(const QComboBox* list);
 
 // Makes a window visible without making it modal, and brings it to the front.

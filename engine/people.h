@@ -89,4 +89,43 @@ void SavePeopleFile();
 // Writes "* nezaradene" into group 0; the bytes behind its twelve characters keep what they held.
 void NameUnassignedGroup();
 
+// Edits of PeopleDb.
+// Appends a record behind the last one and returns its number (1-based), or 0 when all 255 are in
+// use. The element keeps the bytes it held until the caller writes the record.
+std::uint8_t AppendPerson();
+// Removes record n: the last record takes its place and the count drops. Returns false, changing
+// nothing, when there is no record n.
+bool RemovePerson(int n);
+// Drops every record; the groups and the bytes of the elements stay.
+void ClearPeople();
+// Adds a group named `name` (Windows-1250, cut to 32 characters) behind the last one. Returns
+// false, changing nothing, when all 32 groups are in use.
+bool AddGroup(std::string_view name);
+// Deletes group i: the last group's name moves into its place and the count drops. Group 0 stays,
+// and nothing changes without groups. Records keep their numbers. Returns whether the table changed.
+bool RemoveGroup(int i);
+
+// Whether PeopleDb differs from the database as the people file was last loaded or saved: what a
+// save would write is compared (but for the unread bytes behind each text's length), so an edit
+// that was undone is no change.
+bool PeopleChanged();
+// Takes PeopleDb as it is now for the state of the file; a load calls it after its last step.
+void MarkPeopleUnchanged();
+// Whether the last load of the people file could not read it whole (a short file, no permission to
+// read it, an I/O error; a missing file is no failure). A successful load or save clears it.
+bool PeopleLoadFailed();
+// The name of that file (Windows-1250); empty when the last load did not fail.
+const std::string& FailedPeopleFile();
+// Nothing loaded, nothing failed, the current PeopleDb as the file's state.
+void ResetPeopleTracking();
+
+// What a new name for the people file (Windows-1250, as it would be stored) would write over.
+enum class NewPeopleFile {
+    Free,         // no file of that name (a save creates it), or the current people file itself
+    Empty,        // no name at all
+    ProgramFile,  // one of the program's own files in the current folder (any letter case)
+    ExistingFile, // another existing file, not the current people file
+};
+NewPeopleFile CheckNewPeopleFile(std::string_view name);
+
 } // namespace kelmorra

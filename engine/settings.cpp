@@ -36,6 +36,8 @@ void LoadSettings()
 
     LoadPeopleFile();
     NameUnassignedGroup();
+    // Group 0's start-up name is part of loading, not a change of the user's.
+    MarkPeopleUnchanged();
 }
 
 void SaveSettings()

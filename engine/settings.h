@@ -45,6 +45,10 @@ inline constexpr std::uint8_t kDefaultAlphaOn = 0;
 inline constexpr std::uint8_t kDefaultShowMode = 0;
 inline constexpr std::uint8_t kDefaultAlphaValue = 201;
 
+// The main window is never shown more transparent than this (20 %), whatever AlphaValue holds: a
+// window that cannot be seen cannot be used to make it visible again.
+inline constexpr std::uint8_t kLowestShownAlpha = 51;
+
 // The defaults above written into a record; the other bytes keep what they held.
 void ApplyDefaultSettings(SettingsRecord& record);
 

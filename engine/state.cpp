@@ -14,6 +14,7 @@ void ResetEngineState()
 {
     Settings = SettingsRecord{};
     PeopleDb = PeopleDatabase{};
+    ResetPeopleTracking();
     NameDayDb = NameDayDatabase{};
     TodayInfo = TodayRecord{};
     LastGreatDay = GreatDayResult{};

@@ -66,6 +66,16 @@ std::string DateCaption(const TodayRecord& today)
     return std::to_string(today.day) + "." + today.monthName.str() + " " + std::to_string(today.year);
 }
 
+bool TodayChanged()
+{
+    if (TodayInfo.year == 0)
+        return false;
+    const CivilDate date = CurrentDate();
+    const char* month = date.month >= 1 && date.month <= 12 ? MonthNames[date.month] : "";
+    return static_cast<std::uint16_t>(date.day) != TodayInfo.day ||
+           static_cast<std::uint16_t>(date.year) != TodayInfo.year || TodayInfo.monthName.view() != month;
+}
+
 void RefreshToday()
 {
     const CivilDate date = CurrentDate();

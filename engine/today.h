@@ -50,6 +50,10 @@ std::string CurrentLongTime();
 // The date label's text: "5.marec 2005".
 std::string DateCaption(const TodayRecord& today);
 
+// Whether today's date is no longer the one the last RefreshToday read (midnight has passed). False
+// before the first RefreshToday.
+bool TodayChanged();
+
 // Reads today's date into TodayInfo, shows the date and time, loads the name-day database and the
 // great days of the chosen tradition and renders the summary. An error stops it at that step.
 void RefreshToday();

@@ -343,9 +343,9 @@ void TForm3::Button1Click()
         n = EditedRecordNo;
     } else {
         // The table is full (an import filled it while the form was open): nothing is written.
-        if (kelmorra::PeopleDb.PersonCount >= kelmorra::kMaxPersons)
+        n = kelmorra::AppendPerson();
+        if (n == 0)
             return;
-        n = ++kelmorra::PeopleDb.PersonCount;
     }
     StoreEditorRecord(n);
     Form4->RefreshRecordList();
@@ -382,14 +382,7 @@ void TForm3::SpeedButton2Click()
     ComboBox2->removeItem(last);
     ComboBox2->setCurrentIndex(0);
 
-    // The list and the table disagree after an import (the list is not refilled); the table is
-    // changed only within its bounds.
-    auto& db = kelmorra::PeopleDb;
-    if (db.GroupCount == 0)
-        return;
-    if (static_cast<std::size_t>(i) < kelmorra::kMaxGroups)
-        db.Groups.names[i].assign(db.Groups.names[db.GroupCount - 1].view());
-    --db.GroupCount;
+    kelmorra::RemoveGroup(i);
 }
 
 void TForm3::CheckBox1Click()

@@ -1,6 +1,7 @@
 #include "people/Unit4.h"
 
 #include "app/ErrorBox.h"
+#include "app/PeopleSave.h"
 #include "app/QtText.h"
 #include "app/Widgets.h"
 #include "engine/exchange.h"
@@ -92,6 +93,8 @@ void TForm4::showEvent(QShowEvent* event)
 {
     MakeFileDialogs();
     SecondaryWindow::showEvent(event);
+    // The keys go to the list, never to a picture button: Space there would clear the database.
+    ListBox1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm4::MakeFileDialogs()
@@ -137,19 +140,14 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    auto& db = kelmorra::PeopleDb;
-    const int n = SelectedRecordNo();
-    if (db.PersonCount > 0 && n >= 1 && n <= db.PersonCount) {
-        // The last record takes the removed one's place.
-        db.Persons[n - 1] = db.Persons[db.PersonCount - 1];
-        --db.PersonCount;
-    }
+    kelmorra::RemovePerson(SelectedRecordNo());
     RefreshRecordList();
 }
 
 void TForm4::Button3Click()
 {
-    kelmorra::SavePeopleFile();
+    if (!SavePeopleFromWindows())
+        return;
     hide();
 }
 
@@ -177,7 +175,13 @@ void TForm4::EditSelectedRecord()
 
 void TForm4::SpeedButton1Click()
 {
-    kelmorra::PeopleDb.PersonCount = 0;
+    const int count = kelmorra::PeopleDb.PersonCount;
+    if (count == 0)
+        return;
+    if (ErrorBox::Ask(QStringLiteral("Naozaj vymazať všetky záznamy (%1)?").arg(count),
+                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    kelmorra::ClearPeople();
     RefreshRecordList();
 }
 

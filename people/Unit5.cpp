@@ -42,14 +42,11 @@ void TForm5::Button1Click()
 
 void TForm5::Button2Click()
 {
-    auto& db = kelmorra::PeopleDb;
     // The table holds 32 names: with all of them in use the dialog adds nothing.
-    if (db.GroupCount >= kelmorra::kMaxGroups)
+    if (!kelmorra::AddGroup(FromQString(Edit1->text())))
         return;
-    ++db.GroupCount;
-    db.Groups.names[db.GroupCount - 1].assign(FromQString(Edit1->text()));
     Form3->ComboBox2->addItem(Edit1->text());
-    Form3->ComboBox2->setCurrentIndex(db.GroupCount - 1);
+    Form3->ComboBox2->setCurrentIndex(kelmorra::PeopleDb.GroupCount - 1);
     hide();
 }
 

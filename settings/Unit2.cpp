@@ -1,6 +1,7 @@
 #include "settings/Unit2.h"
 
 #include "app/ErrorBox.h"
+#include "app/PeopleSave.h"
 #include "app/QtText.h"
 #include "app/Unit1.h"
 #include "app/Widgets.h"
@@ -204,10 +205,37 @@ void TForm2::Edit1Change()
 
 void TForm2::Button1Click()
 {
-    close();
-    StoreSettings();
-    if (Edit2->text() != ActivationFileName)
-        kelmorra::SavePeopleFile();
+    // The name as it would be stored, cut to its field.
+    kelmorra::PStr<32> name;
+    name.assign(FromQString(Edit2->text()));
+    if (name.empty()) {
+        ErrorBox::Inform(QStringLiteral("Políčko s menom súboru je prázdne!"));
+        return;
+    }
+    if (Edit2->text() == ActivationFileName) {
+        close();
+        StoreSettings();
+    } else {
+        // A new name writes the database there: it must not destroy a file by accident.
+        const QString shown = ToQString(name.view());
+        switch (kelmorra::CheckNewPeopleFile(name.view())) {
+        case kelmorra::NewPeopleFile::ProgramFile:
+            ErrorBox::Inform(QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(shown));
+            return;
+        case kelmorra::NewPeopleFile::ExistingFile:
+            if (ErrorBox::Ask(QStringLiteral("Súbor „%1“ už existuje. Prepísať ho databázou osôb?").arg(shown),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+            break;
+        case kelmorra::NewPeopleFile::Empty:
+        case kelmorra::NewPeopleFile::Free: break;
+        }
+        if (!SavePeopleFromWindows([this] {
+                close();
+                StoreSettings();
+            }))
+            return;
+    }
     kelmorra::RefreshToday();
 }
 

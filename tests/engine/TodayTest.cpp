@@ -10,6 +10,8 @@
 namespace kelmorra::test {
 namespace {
 
+using EngineTestToday = EngineTest;
+
 TEST(DayOfYear, CountsEveryYearAsACommonYear)
 {
     struct Row {
@@ -205,6 +207,35 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"great days file with a bad field", true, 0, "01.05.00.00 Beltane-ohne\r\na1.05.00.00 X\r\n",
                    "'a1' is not a valid integer value"}),
     RowName{});
+
+TEST_F(EngineTestToday, TodayChangesWhenTheDateIsNoLongerTheRefreshedOne)
+{
+    WriteFile("ndata.dat", RefreshFixture().bytes());
+    Settings.GreatDaySet = 2;
+    struct Row {
+        const char* name;
+        CivilDate refreshed, now;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"the same day", {2005, 5, 1}, {2005, 5, 1}, false},
+        {"the next day", {2005, 5, 1}, {2005, 5, 2}, true},
+        {"29 February to 1 March, both day 60", {2004, 2, 29}, {2004, 3, 1}, true},
+        {"New Year's Eve to New Year", {2025, 12, 31}, {2026, 1, 1}, true},
+        {"the same day and month of another year", {2005, 5, 1}, {2006, 5, 1}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FixCurrentDate(row.refreshed);
+        RefreshToday();
+        FixCurrentDate(row.now);
+        EXPECT_EQ(TodayChanged(), row.changed);
+    }
+    // Before the first RefreshToday nothing shows a date that could be old.
+    ResetEngineState();
+    FixCurrentDate(CivilDate{2005, 5, 2});
+    EXPECT_FALSE(TodayChanged());
+}
 
 } // namespace
 } // namespace kelmorra::test

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -170,7 +171,9 @@ private slots:
         OpenList();
 
         // The close box hides the window without saving.
+        ErrorBox::SetAnswers({QMessageBox::Yes});
         Click(Child<QToolButton>(Form4, "SpeedButton1"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{"Naozaj vymazať všetky záznamy (3)?"});
         QCOMPARE(List()->count(), 0);
         QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("0"));
         Form4->close();
@@ -250,7 +253,9 @@ private slots:
 
         // Records and groups changed in memory come back from the file; the nicknames stay, as
         // they are not part of it.
+        ErrorBox::SetAnswers({QMessageBox::Yes});
         Click(Child<QToolButton>(Form4, "SpeedButton1"));
+        QCOMPARE(ErrorBox::TakeRecorded().size(), 1);
         PeopleDb.Groups.names[1].assign("Zmenená");
         PeopleDb.Persons[0].FirstName.assign("Iná");
         {

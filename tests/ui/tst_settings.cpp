@@ -434,7 +434,8 @@ private slots:
         QCOMPARE(TextOf(Form2, "Edit1"), shown);
         QCOMPARE(Control<QSlider>("TrackBar1")->value(), position);
         QCOMPARE(int(kelmorra::Settings.AlphaValue), position);
-        QVERIFY(OpacityIs(position / 255.0));
+        // Never shown below 20 %, whatever is stored.
+        QVERIFY(OpacityIs(std::max(position, 51) / 255.0));
         QCOMPARE(folder.read("nastav.dat"), Bytes(settings));
     }
 
@@ -457,7 +458,8 @@ private slots:
         QVERIFY(OpacityIs(61 / 255.0));
         QTest::keyClick(trackBar, Qt::Key_Home);
         QCOMPARE(number->text(), QStringLiteral("0"));
-        QVERIFY(OpacityIs(0.0));
+        QCOMPARE(int(kelmorra::Settings.AlphaValue), 0);
+        QVERIFY(OpacityIs(0.2));
 
         // Typed key by key: 3, 30, then 300 pulled down to 255.
         number->selectAll();
@@ -638,23 +640,23 @@ private slots:
         QCOMPARE(TextOf(Form2, "Edit1"), QStringLiteral("x"));
     }
 
-    void okWithAnEmptyFileNameStoresItAndFailsToSaveThePeople()
+    void okRefusesAnEmptyFileName()
     {
         DataFolder folder;
         WriteFixture(folder);
+        const std::string settings = SettingsFile();
+        folder.write("nastav.dat", settings);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         Control<QLineEdit>("Edit2")->clear();
         Control<QComboBox>("ComboBox2")->setCurrentIndex(1);
         ClickOk();
 
-        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{"Invalid filename"});
-        QVERIFY(StoredSettings(folder).PeopleFile.empty());
-        QCOMPARE(StoredSettings(folder).GreatDaySet, 1);
-        // RefreshToday did not run: the great days in memory are still the Wiccan ones.
-        QTRY_VERIFY(IsFocusWindow(Form1));
-        Settle();
-        QCOMPARE(TextOf(Form1, "Label12"), QStringLiteral("Beltane"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{"Políčko s menom súboru je prázdne!"});
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(folder.read("nastav.dat"), Bytes(settings));
+        QCOMPARE(kelmorra::Settings.PeopleFile.str(), std::string("osobne.dat"));
+        QCOMPARE(kelmorra::Settings.GreatDaySet, 0);
         QCOMPARE(folder.read("osobne.dat"), Bytes(PeopleFile()));
     }
 };

@@ -1,0 +1,22 @@
+#include "app/PeopleSave.h"
+
+#include "app/ErrorBox.h"
+#include "app/QtText.h"
+#include "engine/people.h"
+
+bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
+{
+    if (kelmorra::PeopleLoadFailed()) {
+        if (!mayAsk)
+            return false;
+        const QString question = QStringLiteral("Súbor osôb „%1“ sa pri spustení nepodarilo načítať celý. Uložením ho "
+                                                "nahradíte tým, čo sa načítalo. Pokračovať?")
+                                     .arg(ToQString(kelmorra::FailedPeopleFile()));
+        if (ErrorBox::Ask(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
+    if (beforeSave)
+        beforeSave();
+    kelmorra::SavePeopleFile();
+    return true;
+}

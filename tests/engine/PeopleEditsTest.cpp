@@ -1,0 +1,328 @@
+// Edits of the people table, the tracking of unsaved changes and of a failed load, and the check of
+// a new people-file name.
+#include "TestSupport.h"
+
+#include "engine/errors.h"
+#include "engine/people.h"
+#include "engine/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelmorra::test {
+namespace {
+
+// A database of these first names, the groups named as given.
+void Fill(const std::vector<std::string>& persons, const std::vector<std::string>& groups = {"* nezaradene"})
+{
+    PeopleDb = PeopleDatabase{};
+    for (std::size_t n = 0; n < persons.size(); ++n)
+        PeopleDb.Persons[n] = MakePerson(persons[n], "X");
+    PeopleDb.PersonCount = static_cast<std::uint8_t>(persons.size());
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        PeopleDb.Groups.names[i].assign(groups[i]);
+    PeopleDb.GroupCount = static_cast<std::uint8_t>(groups.size());
+}
+
+std::vector<std::string> FirstNames()
+{
+    std::vector<std::string> names;
+    for (std::size_t n = 0; n < PeopleDb.PersonCount; ++n)
+        names.push_back(PeopleDb.Persons[n].FirstName.str());
+    return names;
+}
+
+std::vector<std::string> GroupNames()
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < PeopleDb.GroupCount; ++i)
+        names.push_back(PeopleDb.Groups.names[i].str());
+    return names;
+}
+
+std::vector<std::string> Numbered(const char* prefix, std::size_t count)
+{
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i)
+        names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+using PeopleEdits = EngineTest;
+
+TEST_F(PeopleEdits, AppendPersonTakesTheNextElementUpTo255)
+{
+    struct Row {
+        const char* name;
+        std::size_t before;
+        int number; // returned
+        int after;
+    };
+    const Row rows[] = {
+        {"an empty table gives record 1", 0, 1, 1},
+        {"behind three records comes record 4", 3, 4, 4},
+        {"the 255th record still fits", 254, 255, 255},
+        {"a full table refuses", 255, 0, 255},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fill(Numbered("P", row.before));
+        // An element behind the count keeps its bytes for the writer that fills it.
+        if (row.before < kMaxPersons)
+            FillBytes(PeopleDb.Persons[row.before], 0x2E);
+        const PersonRecord old = PeopleDb.Persons[std::min<std::size_t>(row.before, kMaxPersons - 1)];
+
+        EXPECT_EQ(AppendPerson(), row.number);
+        EXPECT_EQ(PeopleDb.PersonCount, row.after);
+        EXPECT_TRUE(SameBytes(PeopleDb.Persons[std::min<std::size_t>(row.before, kMaxPersons - 1)], old));
+    }
+}
+
+TEST_F(PeopleEdits, RemovePersonMovesTheLastRecordIntoItsPlace)
+{
+    struct Row {
+        const char* name;
+        int n;
+        bool removed;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"line 1 of three takes the last record", 1, true, {"C", "B"}},
+        {"the middle one", 2, true, {"A", "C"}},
+        {"the last one is copied onto itself", 3, true, {"A", "B"}},
+        {"no selected line (0) removes nothing", 0, false, {"A", "B", "C"}},
+        {"a number past the count removes nothing", 4, false, {"A", "B", "C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fill({"A", "B", "C"});
+        EXPECT_EQ(RemovePerson(row.n), row.removed);
+        EXPECT_EQ(FirstNames(), row.after);
+    }
+    Fill({});
+    EXPECT_FALSE(RemovePerson(1));
+    EXPECT_EQ(PeopleDb.PersonCount, 0);
+}
+
+TEST_F(PeopleEdits, ClearPeopleKeepsTheGroupsAndTheRecordsBytes)
+{
+    Fill({"A", "B"}, {"* nezaradene", "Rodina"});
+    const PeopleDatabase before = PeopleDb;
+    ClearPeople();
+    EXPECT_EQ(PeopleDb.PersonCount, 0);
+    EXPECT_EQ(GroupNames(), (std::vector<std::string>{"* nezaradene", "Rodina"}));
+    EXPECT_TRUE(SameBytes(PeopleDb.Persons, before.Persons));
+}
+
+TEST_F(PeopleEdits, AddGroupAppendsUpTo32Names)
+{
+    struct Row {
+        const char* name;
+        std::size_t groups;
+        std::string added;
+        bool ok;
+        std::string stored; // as the last group afterwards
+    };
+    const Row rows[] = {
+        {"a name behind the first group", 1, "Rodina", true, "Rodina"},
+        {"an empty name is a name too", 1, "", true, ""},
+        {"a name is cut to 32 characters", 1, std::string(40, 'n'), true, std::string(32, 'n')},
+        {"the 32nd group still fits", 31, "Posledn\xE1", true, "Posledn\xE1"},
+        {"with 32 groups nothing is added", 32, "Navyse", false, "G31"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fill({}, Numbered("G", row.groups));
+        EXPECT_EQ(AddGroup(row.added), row.ok);
+        EXPECT_EQ(PeopleDb.GroupCount, row.ok ? row.groups + 1 : row.groups);
+        EXPECT_EQ(GroupNames().back(), row.stored);
+    }
+}
+
+TEST_F(PeopleEdits, RemoveGroupMovesTheLastGroupIntoItsPlaceAndKeepsGroupZero)
+{
+    struct Row {
+        const char* name;
+        std::size_t groups;
+        int i;
+        bool removed;
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"the last group moves into the deleted one's place", 4, 1, true, {"G0", "G3", "G2"}},
+        {"deleting the last group drops it", 4, 3, true, {"G0", "G1", "G2"}},
+        {"group 0 stays", 4, 0, false, {"G0", "G1", "G2", "G3"}},
+        {"nothing selected (-1) deletes nothing", 4, -1, false, {"G0", "G1", "G2", "G3"}},
+        {"without groups nothing changes", 0, 1, false, {}},
+        {"a list entry past the table still takes the last group off", 2, 5, true, {"G0"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fill({}, Numbered("G", row.groups));
+        EXPECT_EQ(RemoveGroup(row.i), row.removed);
+        EXPECT_EQ(GroupNames(), row.after);
+    }
+    // Records keep their numbers.
+    Fill({"A"}, Numbered("G", 3));
+    PeopleDb.Persons[0].GroupNo = 3;
+    RemoveGroup(1);
+    EXPECT_EQ(PeopleDb.Persons[0].GroupNo, 3);
+}
+
+class PeopleTracking : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        Settings.PeopleFile.assign("osobne.dat");
+        Fill({"A", "B"}, {"* nezaradene", "Rodina"});
+        SavePeopleFile();
+        LoadPeopleFile();
+    }
+};
+
+TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> edit;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"nothing done", [] {}, false},
+        {"a record appended", [] { PeopleDb.Persons[AppendPerson() - 1] = MakePerson("C", "X"); }, true},
+        {"a record removed", [] { RemovePerson(1); }, true},
+        {"the table cleared", [] { ClearPeople(); }, true},
+        {"a group added", [] { AddGroup("Priatelia"); }, true},
+        {"a group deleted", [] { RemoveGroup(1); }, true},
+        {"a name typed over", [] { PeopleDb.Persons[1].FirstName.assign("Bea"); }, true},
+        {"a name behind the group count (saved with the table)", [] { PeopleDb.Groups.names[7].assign("x"); }, true},
+        {"a name changed and typed back", [] {
+             PeopleDb.Persons[0].FirstName.assign("Iny");
+             PeopleDb.Persons[0].FirstName.assign("A");
+         }, false},
+        {"a record appended and removed again", [] { AppendPerson(); RemovePerson(3); }, false},
+        {"an element behind the count (not saved)", [] { PeopleDb.Persons[9].FirstName.assign("Z"); }, false},
+        {"bytes behind a length byte (never read)", [] { PeopleDb.Groups.names[1].text[20] = 'q'; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoadPeopleFile();
+        ASSERT_FALSE(PeopleChanged());
+        row.edit();
+        EXPECT_EQ(PeopleChanged(), row.changed);
+    }
+}
+
+TEST_F(PeopleTracking, LoadAndSaveTakeTheDatabaseAsUnchanged)
+{
+    ClearPeople();
+    ASSERT_TRUE(PeopleChanged());
+    SavePeopleFile();
+    EXPECT_FALSE(PeopleChanged());
+
+    AddGroup("Nova");
+    LoadPeopleFile();
+    EXPECT_FALSE(PeopleChanged());
+    EXPECT_EQ(PeopleDb.GroupCount, 2);
+
+    // Start-up renames group 0; that is loading, not a change.
+    WriteFile("nastav.dat", std::string(reinterpret_cast<const char*>(&Settings), sizeof Settings));
+    PeopleDb.Groups.names[0].assign("Ostatni");
+    SavePeopleFile();
+    LoadSettings();
+    EXPECT_EQ(PeopleDb.Groups.names[0].str(), "* nezaradene");
+    EXPECT_FALSE(PeopleChanged());
+
+    // A failed save leaves the change standing.
+    AddGroup("Nova");
+    Settings.PeopleFile.assign("missing/osobne.dat");
+    EXPECT_THROW(SavePeopleFile(), InOutError);
+    EXPECT_TRUE(PeopleChanged());
+}
+
+TEST_F(PeopleTracking, ALoadThatCouldNotReadTheFileWholeIsRemembered)
+{
+    const std::string whole = ReadFile("osobne.dat");
+    struct Row {
+        const char* name;
+        std::function<void()> prepare;
+        bool failed;
+    };
+    const Row rows[] = {
+        {"a whole file", [] {}, false},
+        {"a missing file is no failed load", [] { std::remove("osobne.dat"); }, false},
+        {"an empty file", [] { WriteFile("osobne.dat", ""); }, true},
+        {"a file ending inside a record", [&] { WriteFile("osobne.dat", whole.substr(0, whole.size() - 1)); }, true},
+        {"a folder in its place", [] {
+             std::remove("osobne.dat");
+             ::mkdir("osobne.dat", 0700);
+         }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ::rmdir("osobne.dat");
+        WriteFile("osobne.dat", whole);
+        row.prepare();
+        try {
+            LoadPeopleFile();
+        } catch (const InOutError&) {
+        }
+        EXPECT_EQ(PeopleLoadFailed(), row.failed);
+        EXPECT_EQ(FailedPeopleFile(), row.failed ? "osobne.dat" : "");
+        // What a failed load left in memory is the state the user starts from.
+        EXPECT_FALSE(PeopleChanged());
+    }
+
+    // A load that goes well, or a save, clears the mark.
+    ::rmdir("osobne.dat");
+    WriteFile("osobne.dat", "");
+    EXPECT_THROW(LoadPeopleFile(), InOutError);
+    WriteFile("osobne.dat", whole);
+    LoadPeopleFile();
+    EXPECT_FALSE(PeopleLoadFailed());
+    WriteFile("osobne.dat", "");
+    EXPECT_THROW(LoadPeopleFile(), InOutError);
+    ASSERT_TRUE(PeopleLoadFailed());
+    SavePeopleFile();
+    EXPECT_FALSE(PeopleLoadFailed());
+}
+
+TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
+{
+    Settings.PeopleFile.assign("osobne.dat");
+    WriteFile("osobne.dat", "people");
+    WriteFile("nastav.dat", "settings");
+    WriteFile("ndata.dat", "names");
+    WriteFile("moje.dat", "mine");
+    std::filesystem::create_directory("ina");
+    WriteFile("ina/nastav.dat", "elsewhere");
+    std::filesystem::create_symlink("nastav.dat", "odkaz.dat");
+    std::filesystem::create_symlink("nikde.dat", "prazdny-odkaz.dat");
+    struct Row {
+        const char* name;
+        const char* file;
+        NewPeopleFile expected;
+    };
+    const Row rows[] = {
+        {"no name", "", NewPeopleFile::Empty},
+        {"a name nothing has", "nove.dat", NewPeopleFile::Free},
+        {"the current people file itself", "./osobne.dat", NewPeopleFile::Free},
+        {"another existing file", "moje.dat", NewPeopleFile::ExistingFile},
+        {"a link to nowhere is there already", "prazdny-odkaz.dat", NewPeopleFile::ExistingFile},
+        {"the settings file", "nastav.dat", NewPeopleFile::ProgramFile},
+        {"in other letter case", "NASTAV.Dat", NewPeopleFile::ProgramFile},
+        {"the name-day database through the folder's path", "ina/../ndata.dat", NewPeopleFile::ProgramFile},
+        {"the great days, not yet there", "wdata.dat", NewPeopleFile::ProgramFile},
+        {"the history text", "ReadMe.txt", NewPeopleFile::ProgramFile},
+        {"the program's file by another name", "odkaz.dat", NewPeopleFile::ProgramFile},
+        {"a file of that name in another folder", "ina/nastav.dat", NewPeopleFile::ExistingFile},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CheckNewPeopleFile(row.file), row.expected);
+    }
+}
+
+} // namespace
+} // namespace kelmorra::test
