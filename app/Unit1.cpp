@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -55,6 +57,7 @@ TForm1::TForm1() : QWidget(nullptr)
     Label9->setCursor(Qt::PointingHandCursor);
     Label9->move(104, 48);
     SetCaption(Label9, QStringLiteral("xxx"));
+    Label9->setAccessibleName(QStringLiteral("Kalendár"));
     Label6 = MakeLabel(this, "Label6", QStringLiteral("Sviatok má:"), 8, 72);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("xxx:xxx:xxx"), 104, 70, bold10, kMaroon);
 
@@ -84,9 +87,17 @@ TForm1::TForm1() : QWidget(nullptr)
     RichEdit1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setAcceptRichText(false);
-    QPalette white = RichEdit1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    RichEdit1->setPalette(white);
+    // The report is paper in every colour scheme: black default text on white, so that its lines
+    // in the box's default style and its black and red lines read alike everywhere.
+    QPalette paper = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(paper);
+    // Tab moves on to the next control: the user reads the report far more than types in it.
+    RichEdit1->setTabChangesFocus(true);
+    RichEdit1->setAccessibleName(QStringLiteral("Dnešný prehľad"));
 
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"),
                                    QRect(8, 376, 23, 22));
@@ -107,6 +118,11 @@ TForm1::TForm1() : QWidget(nullptr)
     connect(SpeedButton2, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton4Click));
+    // Ctrl+Q, in any window of the program, ends it as "Koniec" does.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName(QStringLiteral("QuitShortcut"));
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, Handler(this, &TForm1::SpeedButton4Click));
     connect(&ActivationWatcher::instance(), &ActivationWatcher::activated, this, [this](QWindow* window) {
         if (window == windowHandle())
             RunHandler([this] { FormActivate(); });
@@ -179,6 +195,7 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
     RichEdit1->setVisible(summary.panelAndReportVisible);
     SetFittedCaption(Label7, ToQString(summary.names), kClientSize.width() - 4);
     SetCaption(Label9, ToQString(summary.calendarTitle));
+    Label9->setAccessibleName(QStringLiteral("Kalendár: %1").arg(Label9->text()));
     DrawReport(summary.report);
     const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
     SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);

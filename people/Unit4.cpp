@@ -63,6 +63,7 @@ TForm4::TForm4()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Záznamy"));
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Počet záznamov:"), 16, 256);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("00"), kCounterLeft, 256);
