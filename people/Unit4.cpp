@@ -7,11 +7,14 @@
 #include "engine/people.h"
 #include "people/Unit3.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <algorithm>
@@ -35,6 +38,13 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     return dialog;
+}
+
+// The user's documents folder, or the home folder where there is none.
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 std::string SystemPathOf(const QString& fileName)
@@ -202,10 +212,15 @@ void TForm4::SpeedButton3Click()
 
 QString TForm4::RunFileDialog(QFileDialog* dialog)
 {
-    if (FileDialogAnswer)
-        return FileDialogAnswer(dialog);
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dialog->selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
+    dialog->setDirectory(m_lastFolder.isEmpty() ? DocumentsFolder() : m_lastFolder);
+    QString file;
+    if (FileDialogAnswer) {
+        file = FileDialogAnswer(dialog);
+    } else if (dialog->exec() == QDialog::Accepted) {
+        const QStringList files = dialog->selectedFiles();
+        file = files.isEmpty() ? QString() : files.front();
+    }
+    if (!file.isEmpty())
+        m_lastFolder = QFileInfo(file).absolutePath();
+    return file;
 }
