@@ -2,11 +2,13 @@
 
 #include "app/Activation.h"
 #include "app/ClickLabel.h"
+#include "app/DesktopNotifier.h"
 #include "app/ErrorBox.h"
 #include "app/QtText.h"
 #include "app/Unit7.h"
 #include "app/Widgets.h"
 #include "engine/files.h"
+#include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/today.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QStringList>
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -185,7 +188,42 @@ void TForm1::closeEvent(QCloseEvent* event)
     QCoreApplication::quit();
 }
 
-void TForm1::ShowDate(const std::string& text) { SetCaption(Label2, ToQString(text)); }
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
+    }
+}
+
+void TForm1::NotifyTodayIfNew()
+{
+    if (!m_painted || m_shownDate.isEmpty() || m_shownDate == m_notifiedDate)
+        return;
+    m_notifiedDate = m_shownDate;
+    QStringList lines{QStringLiteral("Sviatok má: %1").arg(m_shownNames)};
+    for (const kelmorra::EventReminder& reminder : kelmorra::EventReminders())
+        lines << ToQString(reminder.name) + ToQString(reminder.message);
+    if (!m_notifier) {
+        m_notifier = new DesktopNotifier(this);
+        connect(m_notifier, &DesktopNotifier::clicked, this, [this] { RaiseFromNotification(); });
+    }
+    m_notifier->notify(m_shownDate, lines.join(u'\n'));
+}
+
+void TForm1::RaiseFromNotification()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    ShowForm(this);
+}
+
+void TForm1::ShowDate(const std::string& text)
+{
+    m_shownDate = ToQString(text);
+    SetCaption(Label2, m_shownDate);
+}
 
 void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(text)); }
 
@@ -193,7 +231,8 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
     Panel1->setVisible(summary.panelAndReportVisible);
     RichEdit1->setVisible(summary.panelAndReportVisible);
-    SetFittedCaption(Label7, ToQString(summary.names), kClientSize.width() - 4);
+    m_shownNames = ToQString(summary.names);
+    SetFittedCaption(Label7, m_shownNames, kClientSize.width() - 4);
     SetCaption(Label9, ToQString(summary.calendarTitle));
     Label9->setAccessibleName(QStringLiteral("Kalendár: %1").arg(Label9->text()));
     DrawReport(summary.report);
@@ -204,6 +243,8 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
     SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
     SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
     SetCaption(Label21, ToQString(summary.nextDays));
+    if (m_painted && m_shownDate != m_notifiedDate)
+        QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
 }
 
 int TForm1::PointsOfPixels(int pixels, int dpi) { return (2 * pixels * 72 + dpi) / (2 * dpi); }
