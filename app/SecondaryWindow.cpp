@@ -8,7 +8,6 @@
 
 #include <QKeyEvent>
 
-
 namespace {
 // An outer size given with the frame the forms were drawn with: 4 pixels of border around, and a
 // 19-pixel title bar.

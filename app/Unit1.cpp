@@ -18,11 +18,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPlainTextEdit>
-#include <QStringList>
 #include <QShortcut>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>

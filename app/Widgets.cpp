@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -108,7 +108,6 @@ QColor ReadableOn(const QColor& color, const QColor& background)
     }
     return shown;
 }
-
 
 QFont FormFont(int pointSize, bool bold, bool italic)
 {

@@ -56,7 +56,10 @@ QPalette DarkPalette()
     return dark;
 }
 
-QList<QWidget*> AllWindows() { return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8}; }
+QList<QWidget*> AllWindows()
+{
+    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8};
+}
 
 // A window's controls: what a user can press, type into, pick from or read as a box. The parts
 // a control is built from (a list's edit line, a box's scroll bars) are not controls of their own.
@@ -194,11 +197,16 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("button");
-        QTest::newRow("About: Zatvor") << "Form7" << "Button1";
-        QTest::newRow("preview: Zatvor") << "Form8" << "Button1";
-        QTest::newRow("group: Ok") << "Form5" << "Button2";
-        QTest::newRow("records: Pridaj") << "Form4" << "Button1";
-        QTest::newRow("main: the picture button Ľudia") << "Form1" << "SpeedButton2";
+        QTest::newRow("About: Zatvor") << "Form7"
+                                       << "Button1";
+        QTest::newRow("preview: Zatvor") << "Form8"
+                                         << "Button1";
+        QTest::newRow("group: Ok") << "Form5"
+                                   << "Button2";
+        QTest::newRow("records: Pridaj") << "Form4"
+                                         << "Button1";
+        QTest::newRow("main: the picture button Ľudia") << "Form1"
+                                                        << "SpeedButton2";
     }
     void enterPressesTheFocusedButton()
     {

@@ -13,15 +13,22 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");    // a part of what is printed on stdout
         QTest::addColumn<QString>("errors"); // a part of what is printed on stderr; empty: nothing
-        QTest::newRow("--help lists both options") << QStringList{"--help"} << 0 << "--version" << "";
-        QTest::newRow("-h is --help") << QStringList{"-h"} << 0 << "Použitie: kelmorra" << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "kelmorra 1.2.1\n" << "";
-        QTest::newRow("-v is --version") << QStringList{"-v"} << 0 << "kelmorra 1.2.1\n" << "";
-        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << "" << "'bogus'";
-        QTest::newRow("a Qt option is no option of the program") << QStringList{"-platform", "offscreen"} << 2
-                                                                  << "" << "'platform'";
-        QTest::newRow("a file name") << QStringList{"osobne.dat"} << 2 << "" << "'osobne.dat'";
-        QTest::newRow("--version with more") << QStringList{"--version", "extra"} << 2 << "" << "'extra'";
+        QTest::newRow("--help lists both options") << QStringList{"--help"} << 0 << "--version"
+                                                   << "";
+        QTest::newRow("-h is --help") << QStringList{"-h"} << 0 << "Použitie: kelmorra"
+                                      << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "kelmorra 1.2.1\n"
+                                   << "";
+        QTest::newRow("-v is --version") << QStringList{"-v"} << 0 << "kelmorra 1.2.1\n"
+                                         << "";
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << ""
+                                           << "'bogus'";
+        QTest::newRow("a Qt option is no option of the program") << QStringList{"-platform", "offscreen"} << 2 << ""
+                                                                 << "'platform'";
+        QTest::newRow("a file name") << QStringList{"osobne.dat"} << 2 << ""
+                                     << "'osobne.dat'";
+        QTest::newRow("--version with more") << QStringList{"--version", "extra"} << 2 << ""
+                                             << "'extra'";
     }
     void answersAndExits()
     {

@@ -67,8 +67,8 @@ public:
                        .toUtf8());
         file.close();
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config,
-                        QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(10000) || !m_daemon.waitForReadyRead(10000))
             qFatal("dbus-daemon did not start: %s", qPrintable(m_daemon.errorString()));
         address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
@@ -95,8 +95,7 @@ void WriteFixture(const DataFolder& folder, bool withPeople)
         persons = {FixturePerson("Ján", "Novák", 1, 4), FixturePerson("Eva", "Malá", 4, 4),
                    FixturePerson("Ida", "Ďaleká", 20, 10)};
     // 1 May is day 121, 2 May day 122.
-    WritePeopleFixture(folder, FixturePeopleFile(persons),
-                       {{"Slovenský", 1, {{121, "Žigmund"}, {122, "Sabína"}}}});
+    WritePeopleFixture(folder, FixturePeopleFile(persons), {{"Slovenský", 1, {{121, "Žigmund"}, {122, "Sabína"}}}});
 }
 
 } // namespace
