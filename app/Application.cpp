@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include "app/AccessibleComboBox.h"
 #include "app/ErrorBox.h"
 #include "app/Icons.h"
 #include "app/QtSlovakTranslator.h"
@@ -14,6 +15,8 @@
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
 
+#include <QAccessible>
+
 #include <exception>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -23,7 +26,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral(KELMORRA_VERSION));
     setDesktopFileName(QStringLiteral("kelmorra"));
     setWindowIcon(AppIcon());
+    // The forms' fixed places were drawn for this style's metrics: another style (asked for by
+    // QT_STYLE_OVERRIDE or the desktop's theme) has wider frames and margins and cuts texts off.
+    setStyle(QStringLiteral("Fusion"));
     setFont(FormFont());
+    QAccessible::installFactory(&AccessibleComboBox::Factory);
     // Qt's own dialogs and buttons ("Otvoriť", "Zrušiť", ...) in Slovak, like the rest of the
     // program, whatever the system's language.
     auto* qtTexts = new QtSlovakTranslator(this);

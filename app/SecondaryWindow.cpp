@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Widgets.h"
 
+#include <QKeyEvent>
 
 namespace {
 // An outer size given with the frame the forms were drawn with: 4 pixels of border around, and a
@@ -60,4 +61,14 @@ void SecondaryWindow::showEvent(QShowEvent* event)
         }
     }
     QWidget::showEvent(event);
+}
+
+void SecondaryWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

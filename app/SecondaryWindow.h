@@ -25,6 +25,8 @@ protected:
     // window does.
     virtual QWidget* returnFocusTo() const { return nullptr; }
     void showEvent(QShowEvent* event) override;
+    // Esc closes the window just as its close box does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Placement m_placement;

@@ -2,6 +2,7 @@
 
 #include "app/Activation.h"
 #include "app/ClickLabel.h"
+#include "app/DesktopNotifier.h"
 #include "app/ErrorBox.h"
 #include "app/PeopleSave.h"
 #include "app/QtText.h"
@@ -10,6 +11,7 @@
 #include "app/Widgets.h"
 #include "engine/files.h"
 #include "engine/people.h"
+#include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/today.h"
@@ -20,8 +22,11 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QShortcut>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -64,6 +69,7 @@ TForm1::TForm1() : QWidget(nullptr)
     Label9->setCursor(Qt::PointingHandCursor);
     Label9->move(104, 48);
     SetCaption(Label9, QStringLiteral("xxx"));
+    Label9->setAccessibleName(QStringLiteral("Kalendár"));
     Label6 = MakeLabel(this, "Label6", QStringLiteral("Sviatok má:"), 8, 72);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("xxx:xxx:xxx"), 104, 70, bold10, kMaroon);
 
@@ -93,9 +99,17 @@ TForm1::TForm1() : QWidget(nullptr)
     RichEdit1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit1->setAcceptRichText(false);
-    QPalette white = RichEdit1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    RichEdit1->setPalette(white);
+    // The report is paper in every colour scheme: black default text on white, so that its lines
+    // in the box's default style and its black and red lines read alike everywhere.
+    QPalette paper = RichEdit1->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    RichEdit1->setPalette(paper);
+    // Tab moves on to the next control: the user reads the report far more than types in it.
+    RichEdit1->setTabChangesFocus(true);
+    RichEdit1->setAccessibleName(QStringLiteral("Dnešný prehľad"));
 
     SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"),
                                    QRect(8, 376, 23, 22));
@@ -116,6 +130,11 @@ TForm1::TForm1() : QWidget(nullptr)
     connect(SpeedButton2, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton2Click));
     connect(SpeedButton3, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton3Click));
     connect(SpeedButton4, &QToolButton::clicked, this, Handler(this, &TForm1::SpeedButton4Click));
+    // Ctrl+Q, in any window of the program, ends it as "Koniec" does.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setObjectName(QStringLiteral("QuitShortcut"));
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, Handler(this, &TForm1::SpeedButton4Click));
     connect(&ActivationWatcher::instance(), &ActivationWatcher::activated, this, [this](QWindow* window) {
         if (window == windowHandle())
             RunHandler([this] { FormActivate(); });
@@ -227,7 +246,42 @@ void TForm1::SaveAtSessionEnd(bool mayAsk)
         RunHandler([mayAsk] { SavePeopleFromWindows({}, mayAsk); });
 }
 
-void TForm1::ShowDate(const std::string& text) { SetCaption(Label2, ToQString(text)); }
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
+    }
+}
+
+void TForm1::NotifyTodayIfNew()
+{
+    if (!m_painted || m_shownDate.isEmpty() || m_shownDate == m_notifiedDate)
+        return;
+    m_notifiedDate = m_shownDate;
+    QStringList lines{QStringLiteral("Sviatok má: %1").arg(m_shownNames)};
+    for (const kelmorra::EventReminder& reminder : kelmorra::EventReminders())
+        lines << ToQString(reminder.name) + ToQString(reminder.message);
+    if (!m_notifier) {
+        m_notifier = new DesktopNotifier(this);
+        connect(m_notifier, &DesktopNotifier::clicked, this, [this] { RaiseFromNotification(); });
+    }
+    m_notifier->notify(m_shownDate, lines.join(u'\n'));
+}
+
+void TForm1::RaiseFromNotification()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    ShowForm(this);
+}
+
+void TForm1::ShowDate(const std::string& text)
+{
+    m_shownDate = ToQString(text);
+    SetCaption(Label2, m_shownDate);
+}
 
 void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(text)); }
 
@@ -235,8 +289,10 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
     Panel1->setVisible(summary.panelAndReportVisible);
     RichEdit1->setVisible(summary.panelAndReportVisible);
-    SetFittedCaption(Label7, ToQString(summary.names), kClientSize.width() - 4);
+    m_shownNames = ToQString(summary.names);
+    SetFittedCaption(Label7, m_shownNames, kClientSize.width() - 4);
     SetCaption(Label9, ToQString(summary.calendarTitle));
+    Label9->setAccessibleName(QStringLiteral("Kalendár: %1").arg(Label9->text()));
     DrawReport(summary.report);
     const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
     SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);
@@ -245,6 +301,8 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
     SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
     SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
     SetCaption(Label21, ToQString(summary.nextDays));
+    if (m_painted && m_shownDate != m_notifiedDate)
+        QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
 }
 
 int TForm1::PointsOfPixels(int pixels, int dpi) { return (2 * pixels * 72 + dpi) / (2 * dpi); }

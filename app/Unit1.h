@@ -7,6 +7,7 @@
 #include <vector>
 
 class ClickLabel;
+class DesktopNotifier;
 class QFrame;
 class QLabel;
 class QTextEdit;
@@ -49,8 +50,15 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Sends the desktop notification of today's names and reminders when the date shown is not the
+    // one last notified: at start-up and when the day changes. Runs only after the first paint, so
+    // that talking to the session bus never delays the window.
+    void NotifyTodayIfNew();
+    void RaiseFromNotification();
+
     void DrawReport(const std::vector<kelmorra::ReportLine>& report);
     void ApplyOpacity();
     // Whether the program may end now: unsaved people edits are saved or dropped as the user says.
@@ -88,6 +96,12 @@ private:
     std::uint8_t m_alphaValue = 255;
     bool m_alphaOn = false;
     bool m_placed = false;
+
+    bool m_painted = false;
+    QString m_shownDate;
+    QString m_shownNames;
+    QString m_notifiedDate;
+    DesktopNotifier* m_notifier = nullptr;
 };
 
 // The main window, valid from the moment its construction begins.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,7 @@ TForm7::TForm7()
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     PageControl1->addTab(TabSheet1, QStringLiteral("O programe"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Históra"));
+    PageControl1->tabBar()->setAccessibleName(QStringLiteral("Stránky"));
 
     Image1 = new QLabel(TabSheet1);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -65,6 +67,8 @@ TForm7::TForm7()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setPlainText(QStringLiteral("Memo1"));
+    Memo1->setTabChangesFocus(true);
+    Memo1->setAccessibleName(QStringLiteral("História programu"));
 
     Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(136, 272, 75, 25));
     connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm7::Button1Click));

@@ -1,17 +1,113 @@
 #include "app/Widgets.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // The font a label was laid out with, which a fitted caption may shrink from.
 constexpr const char* kDesignFont = "kelmorraDesignFont";
+// The caption colour a label was drawn with, which the palette's background may call to adjust.
+constexpr const char* kDesignColor = "kelmorraDesignColor";
+
+void ApplyDesignColor(QLabel* label)
+{
+    const QColor designed = label->property(kDesignColor).value<QColor>();
+    const QColor shown = ReadableOn(designed, label->palette().color(QPalette::Window));
+    if (label->palette().color(QPalette::WindowText) == shown)
+        return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, shown);
+    label->setPalette(palette);
+}
+
+// Keeps the caption colours of labels readable when the palette changes under them.
+class DesignColorKeeper : public QObject {
+public:
+    static DesignColorKeeper* instance()
+    {
+        static auto* keeper = new DesignColorKeeper;
+        return keeper;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                ApplyDesignColor(label);
+        return false;
+    }
+};
+
+// Enter on a focused button presses it.
+class EnterPresses : public QObject {
+public:
+    static EnterPresses* instance()
+    {
+        static auto* filter = new EnterPresses;
+        return filter;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || !button->isEnabled())
+            return false;
+        if (!key->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
+
+double Luminance(const QColor& color)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = color.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
 } // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& color, const QColor& background)
+{
+    if (!color.isValid() || ContrastRatio(color, background) >= 3.0)
+        return color;
+    // Away from the background's lightness, keeping the hue.
+    const bool lighten = Luminance(background) < 0.18;
+    float hue = 0, saturation = 0, lightness = 0, alpha = 0;
+    color.toHsl().getHslF(&hue, &saturation, &lightness, &alpha);
+    QColor shown = color;
+    for (int step = 0; step < 20 && ContrastRatio(shown, background) < 4.5; ++step) {
+        lightness = std::clamp(lightness + (lighten ? 0.05f : -0.05f), 0.0f, 1.0f);
+        shown = QColor::fromHslF(hue, saturation, lightness, alpha).toRgb();
+    }
+    return shown;
+}
 
 QFont FormFont(int pointSize, bool bold, bool italic)
 {
@@ -28,9 +124,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
     if (color.isValid()) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, color);
-        label->setPalette(palette);
+        label->setProperty(kDesignColor, color);
+        ApplyDesignColor(label);
+        label->installEventFilter(DesignColorKeeper::instance());
     }
     label->move(x, y);
     label->setProperty(kDesignFont, font);
@@ -59,6 +155,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
+    button->installEventFilter(EnterPresses::instance());
     button->setGeometry(geometry);
     return button;
 }
@@ -71,6 +168,8 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, con
     button->setIcon(GlyphIcon(glyph));
     button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->installEventFilter(EnterPresses::instance());
     button->setGeometry(geometry);
     return button;
 }

@@ -22,7 +22,9 @@ inline const QColor kGreen(0, 128, 0);
 // The forms' font (Liberation Sans: the metrics the forms were laid out for).
 QFont FormFont(int pointSize = 8, bool bold = false, bool italic = false);
 
-// A label whose size follows its text, at (x, y).
+// A label whose size follows its text, at (x, y). A caption colour is the designer's while it
+// stands out from the window's background; on a background it would vanish into (a dark colour
+// scheme) the same hue is lightened until it reads well, and again whenever the palette changes.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
                   const QFont& font = FormFont(), const QColor& color = QColor());
 // Sets a label's text and fits its size to it.
@@ -32,10 +34,12 @@ void SetCaption(QLabel* label, const QString& text);
 // 6 points, so that it is not cut off at the edge.
 void SetFittedCaption(QLabel* label, const QString& text, int rightEdge);
 
-// A push button that does not act on Enter pressed elsewhere in its window.
+// A push button that does not act on Enter pressed elsewhere in its window; Enter pressed on the
+// focused button presses it, as Space does.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
 
-// A picture button with a normal and a disabled picture and its hint as a tool tip.
+// A picture button with a normal and a disabled picture and its hint as a tool tip and as its name
+// for screen readers; Enter on the focused button presses it.
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint,
                              const QRect& geometry);
 
@@ -43,6 +47,12 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, con
 // that item's text, else the item whose text was typed in full, else -1 (nothing selected). An
 // empty text never stands for an item with an empty name.
 int ListChoice(const QComboBox* list);
+
+// The contrast ratio of two colours (1 to 21, the relative luminance ratio of WCAG 2).
+double ContrastRatio(const QColor& a, const QColor& b);
+// `color` if it stands out from `background` (a ratio of 3 at least), else the same hue lightened
+// or darkened until it reads well (4.5).
+QColor ReadableOn(const QColor& color, const QColor& background);
 
 // Makes a window visible without making it modal, and brings it to the front.
 void ShowForm(QWidget* form);

@@ -6,7 +6,7 @@ file(GLOB KELMORRA_UI_SOURCES CONFIGURE_DEPENDS
 list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES})
 target_include_directories(kelmorra_ui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE kelmorra_warnings)
+target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE Qt6::DBus kelmorra_warnings)
 
 # The version every window shows, made from the one in CMakeLists.txt.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/app/Version.h @ONLY)

@@ -11,9 +11,9 @@ int WarningWindowDays(std::uint8_t warnIndex)
     return warnIndex < std::size(kDays) ? kDays[warnIndex] : 10;
 }
 
-void AppendEventReminders(std::vector<ReportLine>& report)
+std::vector<EventReminder> EventReminders()
 {
-    report.push_back(LineInStyleInForce(report, ""));
+    std::vector<EventReminder> reminders;
     const int today = TodayInfo.dayOfYear;
     for (std::size_t n = 0; n < PeopleDb.PersonCount; ++n) {
         const PersonRecord& record = PeopleDb.Persons[n];
@@ -24,7 +24,6 @@ void AppendEventReminders(std::vector<ReportLine>& report)
             const int ahead = DayOfYear(event.Day, event.Month + 1u) - today;
             if (ahead < 0 || ahead > WarningWindowDays(event.WarnIndex))
                 continue;
-            report.push_back(NameLine(PersonDisplayName(record)));
             std::string message;
             message.reserve(80);
             if (ahead == 0) {
@@ -42,8 +41,18 @@ void AppendEventReminders(std::vector<ReportLine>& report)
                 message += std::to_string(event.Month + 1);
                 message += ')';
             }
-            report.push_back(MessageLine(std::move(message)));
+            reminders.push_back({PersonDisplayName(record), std::move(message)});
         }
+    }
+    return reminders;
+}
+
+void AppendEventReminders(std::vector<ReportLine>& report)
+{
+    report.push_back(LineInStyleInForce(report, ""));
+    for (EventReminder& reminder : EventReminders()) {
+        report.push_back(NameLine(std::move(reminder.name)));
+        report.push_back(MessageLine(std::move(reminder.message)));
     }
 }
 

@@ -3,12 +3,24 @@
 #include "engine/summary.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kelmorra {
 
 // Days of warning for a warning index: 1, 2, 3, 4, 5, 6, 7, 14, 31; 10 for any other index.
 int WarningWindowDays(std::uint8_t warnIndex);
+
+// One reminder: the person's display name and the message after it (" má dnes sviatok ..."), in
+// Windows-1250.
+struct EventReminder {
+    std::string name;
+    std::string message;
+};
+
+// The reminders of every enabled event of every record of PeopleDb that falls today or within its
+// window ahead, in record and event order.
+std::vector<EventReminder> EventReminders();
 
 // Appends an empty line, then two lines (name, message) for every enabled event of every record of
 // PeopleDb that falls today or within its window ahead, in record and event order.

@@ -127,6 +127,11 @@ TForm3::TForm3()
     Label11 = MakeLabel(GroupBox2, "Label11", QStringLiteral("Rok"), kYearLeft, 36);
     Label12 = MakeLabel(GroupBox2, "Label12", QStringLiteral("Upozor. vopred"), kWarnLeft, 36);
     BuildEventRows();
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label7->setBuddy(Edit3);
+    Label6->setBuddy(ComboBox2);
+    NameEventRows();
 
     Button3 = MakeButton(this, "Button3", QStringLiteral("Zatvor"), QRect(296, 480, 75, 25));
     Button1 = MakeButton(this, "Button1", QStringLiteral("Pridaj"), QRect(376, 480, 75, 25));
@@ -229,6 +234,26 @@ void TForm3::BuildEventRows()
         {CheckBox5, Edit8, SpinEdit9, ComboBox5, SpinEdit10, ComboBox11},
         {CheckBox7, Edit9, SpinEdit12, ComboBox6, SpinEdit13, ComboBox13},
     }};
+}
+
+void TForm3::NameEventRows()
+{
+    // The birthday row's date is the birth date above the rows.
+    SpinEdit1->setAccessibleName(QStringLiteral("Dátum narodenia: deň"));
+    ComboBox1->setAccessibleName(QStringLiteral("Dátum narodenia: mesiac"));
+    SpinEdit2->setAccessibleName(QStringLiteral("Dátum narodenia: rok"));
+    for (std::size_t k = 0; k < m_rows.size(); ++k) {
+        const EventRow& row = m_rows[k];
+        const QString event = QStringLiteral("Udalosť %1: ").arg(k + 1);
+        row.tick->setAccessibleName(event + QStringLiteral("pripomínať"));
+        row.label->setAccessibleName(event + QStringLiteral("názov"));
+        row.warning->setAccessibleName(event + QStringLiteral("upozorniť vopred"));
+        if (k == 0 || !row.day)
+            continue;
+        row.day->setAccessibleName(event + QStringLiteral("deň"));
+        row.month->setAccessibleName(event + QStringLiteral("mesiac"));
+        row.year->setAccessibleName(event + QStringLiteral("rok"));
+    }
 }
 
 void TForm3::ApplyRowEnabling(int row)

@@ -133,6 +133,8 @@ private:
         QComboBox* warning = nullptr;
     };
     void BuildEventRows();
+    // Names the controls of the event rows for screen readers: "Udalosť 2: názov", ...
+    void NameEventRows();
     bool m_listsEditable = false;
     // Rows 3 to 6: the whole row follows its tick box. Rows 1 and 2: only the warning list.
     void ApplyRowEnabling(int row);

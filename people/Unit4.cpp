@@ -8,11 +8,14 @@
 #include "engine/people.h"
 #include "people/Unit3.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QToolButton>
 
 #include <algorithm>
@@ -36,6 +39,13 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     return dialog;
+}
+
+// The user's documents folder, or the home folder where there is none.
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 std::string SystemPathOf(const QString& fileName)
@@ -64,6 +74,7 @@ TForm4::TForm4()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Záznamy"));
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Počet záznamov:"), 16, 256);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("00"), kCounterLeft, 256);
@@ -205,10 +216,15 @@ void TForm4::SpeedButton3Click()
 
 QString TForm4::RunFileDialog(QFileDialog* dialog)
 {
-    if (FileDialogAnswer)
-        return FileDialogAnswer(dialog);
-    if (dialog->exec() != QDialog::Accepted)
-        return {};
-    const QStringList files = dialog->selectedFiles();
-    return files.isEmpty() ? QString() : files.front();
+    dialog->setDirectory(m_lastFolder.isEmpty() ? DocumentsFolder() : m_lastFolder);
+    QString file;
+    if (FileDialogAnswer) {
+        file = FileDialogAnswer(dialog);
+    } else if (dialog->exec() == QDialog::Accepted) {
+        const QStringList files = dialog->selectedFiles();
+        file = files.isEmpty() ? QString() : files.front();
+    }
+    if (!file.isEmpty())
+        m_lastFolder = QFileInfo(file).absolutePath();
+    return file;
 }

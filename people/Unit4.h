@@ -58,8 +58,11 @@ private:
     // The record number of the selected line (1-based), 0 when no line is selected.
     int SelectedRecordNo() const;
     void EditSelectedRecord();
-    // The file the user chose in `dialog`, empty when cancelled.
-    static QString RunFileDialog(QFileDialog* dialog);
+    // The file the user chose in `dialog`, empty when cancelled. The dialog opens in the folder of
+    // the last file chosen in either dialog during this run, at first in the user's documents.
+    QString RunFileDialog(QFileDialog* dialog);
+
+    QString m_lastFolder;
 };
 
 extern TForm4* Form4;

@@ -23,6 +23,7 @@ TForm5::TForm5()
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(24, 56, 177, 21);
+    Label1->setBuddy(Edit1);
     Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(24, 104, 75, 25));
     Button2 = MakeButton(this, "Button2", QStringLiteral("Ok"), QRect(128, 104, 75, 25));
 

@@ -34,6 +34,8 @@ TForm6::TForm6()
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setSortingEnabled(false);
     ListBox1->setUniformItemSizes(true);
+    Label1->setBuddy(ListBox1);
+    ListBox1->setAccessibleName(QStringLiteral("Meno bolo nájdené v týchto variantách"));
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("Meniny:"), 16, 320);
     Label6 = MakeLabel(this, "Label6", QStringLiteral("Deň"), 104, 320);
@@ -42,6 +44,8 @@ TForm6::TForm6()
     Label7 = MakeLabel(this, "Label7", QStringLiteral("Mesiac"), 216, 320);
     SpinEdit2 = new SpinEdit(this, "SpinEdit2", 1, 12, 1);
     SpinEdit2->setGeometry(264, 312, 65, 22);
+    SpinEdit1->setAccessibleName(QStringLiteral("Meniny: deň"));
+    SpinEdit2->setAccessibleName(QStringLiteral("Meniny: mesiac"));
     Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(128, 368, 75, 25));
 
     // A line becoming selected, by the mouse or the keyboard, is a pick; filling the list is not.

@@ -30,3 +30,6 @@ KELMORRA_TEST_PACKAGES+=(appstream desktop-file-utils libxml2-utils libqt6svg6)
 KELMORRA_SCREENSHOTS_PACKAGES=(xvfb xauth imagemagick xdotool faketime)
 # What making the Debian package needs (scripts/package.sh): dpkg-shlibdeps and file.
 KELMORRA_PACKAGE_PACKAGES=(dpkg-dev file)
+# The install test also makes the package and checks it with lintian (its manual-page check runs
+# man); the notification test starts a private session bus.
+KELMORRA_TEST_PACKAGES+=("${KELMORRA_PACKAGE_PACKAGES[@]}" lintian man-db dbus-daemon)

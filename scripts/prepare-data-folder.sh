@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Prepares the user's data folder from the bundled data and prints its path.
 #   prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]
-# DATA_DIR defaults to ${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra. On the first start every
+# DATA_DIR defaults to ${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra (HOME, when unset, from the
+# password database). On the first start every
 # bundled file is copied there. Later starts refresh only the read-only data the program ships
 # (name days, great days, history) when the bundled copy is newer; the user's settings, people
 # file and every other file of theirs are never touched.
 set -euo pipefail
 
 bundled=${1:?usage: prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]}
-data=${2:-${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra}
+# A session started without HOME (some service managers, `env -i`) still has a home: the user's
+# entry in the password database.
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+data=${2:-${XDG_DATA_HOME:-$home/.local/share}/kelmorra}
 
 readonly_files=(ndata.dat wdata.dat sdata.dat readme.txt)
 user_files=(nastav.dat osobne.dat)

@@ -15,7 +15,9 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
     XDG_RUNTIME_DIR=$(mktemp -d)
     export XDG_RUNTIME_DIR
 fi
-"$program" &
+# On the virtual X server whatever platform the caller's environment names (an inherited
+# QT_QPA_PLATFORM=offscreen would draw nothing on it).
+QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 
 # import is given the root window only: asked for a window by a name it cannot find yet, it would

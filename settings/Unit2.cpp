@@ -75,6 +75,9 @@ TForm2::TForm2()
     ComboBox2->addItems({QStringLiteral("Wiccanské"), QStringLiteral("Staroslovanské")});
     ComboBox2->setCurrentIndex(0);
     Bevel2 = MakeBevel(this, "Bevel2", QRect(8, 124, 297, 2));
+    Label1->setBuddy(ComboBox1);
+    Label3->setBuddy(Edit2);
+    Label4->setBuddy(ComboBox2);
 
     // The display mode is not offered yet: the group stays disabled on its first item.
     RadioGroup1 = new QGroupBox(QStringLiteral(" Ukazuj "), this);
@@ -95,6 +98,8 @@ TForm2::TForm2()
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setGeometry(160, 152, 145, 97);
     Bevel1 = MakeBevel(this, "Bevel1", QRect(8, 268, 297, 2));
+    Label5->setBuddy(CheckListBox1);
+    CheckListBox1->setAccessibleName(QStringLiteral("Ukazuj jazyky"));
 
     CheckBox1 = new QCheckBox(QStringLiteral("Alpha blending [iba pre Win 2000/XP]"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -106,6 +111,8 @@ TForm2::TForm2()
     TrackBar1->setValue(0);
     TrackBar1->setGeometry(8, 304, 233, 33);
     Edit1 = MakeEdit(this, "Edit1", QString(), QRect(256, 304, 49, 21));
+    TrackBar1->setAccessibleName(QStringLiteral("Priehľadnosť"));
+    Edit1->setAccessibleName(QStringLiteral("Priehľadnosť (0 až 255)"));
 
     Button3 = MakeButton(this, "Button3", QStringLiteral("Default"), QRect(16, 360, 65, 17));
     Button2 = MakeButton(this, "Button2", QStringLiteral("Zruš"), QRect(152, 352, 75, 25));

@@ -24,6 +24,9 @@ expected="bin/kelmorra
 bin/kelmorra-data
 bin/kelmorra-launch
 share/applications/kelmorra.desktop
+share/doc/kelmorra/changelog.gz
+share/doc/kelmorra/copyright
+share/doc/kelmorra/readme.txt
 share/icons/hicolor/64x64/apps/kelmorra.png
 share/icons/hicolor/scalable/apps/kelmorra.svg
 share/kelmorra/kelmorra-autostart.desktop
@@ -34,6 +37,10 @@ share/kelmorra/prepare-data-folder.sh
 share/kelmorra/readme.txt
 share/kelmorra/sdata.dat
 share/kelmorra/wdata.dat
+share/lintian/overrides/kelmorra
+share/man/man1/kelmorra-data.1.gz
+share/man/man1/kelmorra-launch.1.gz
+share/man/man1/kelmorra.1.gz
 share/metainfo/sk.kelmorra.kelmorra.metainfo.xml"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 if [ "$actual" != "$expected" ]; then
@@ -45,6 +52,19 @@ for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-launch share/kelmorra/prepa
 done
 cmp -s "$root/share/kelmorra/prepare-data-folder.sh" "$(dirname "$0")/../../scripts/prepare-data-folder.sh" ||
     fail "the installed prepare script is not scripts/prepare-data-folder.sh"
+
+cmp -s "$root/share/doc/kelmorra/readme.txt" "$root/share/kelmorra/readme.txt" ||
+    fail "the readme.txt under share/doc is not the program's"
+
+# The manual pages: each renders without a warning of the formatter.
+for page in kelmorra kelmorra-data kelmorra-launch; do
+    file=$root/share/man/man1/$page.1.gz
+    gzip -t "$file" || fail "$page.1.gz is not gzip"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null) ||
+        fail "man cannot format $page.1.gz"
+    [ -z "$warnings" ] || { echo "$warnings" >&2; fail "$page.1.gz: formatter warnings"; }
+    zcat "$file" | grep -q "^\.SH NAME" || fail "$page.1.gz has no NAME section"
+done
 
 # Menu and autostart entries.
 entry() { sed -n "s/^$2=//p" "$root/$1"; }
@@ -109,4 +129,19 @@ cmp -s "$work/mine.dat" "$data/nastav.dat" || fail "the user's nastav.dat was ov
 for f in ndata.dat wdata.dat sdata.dat readme.txt osobne.dat; do
     cmp -s "$bundled/$f" "$data/$f" || fail "$f in \$XDG_DATA_HOME/kelmorra is not the installed one"
 done
+# The Debian package made from this build passes lintian with no error and no warning.
+if command -v lintian >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
+    cpack=$(dirname "$cmake")/cpack
+    (cd "$build" && "$cpack" -G DEB -B "$work/package") >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack made no package"; }
+    deb=$(find "$work/package" -maxdepth 1 -name 'kelmorra_*.deb' | head -n 1)
+    [ -n "$deb" ] || { cat "$work/cpack.log" >&2; fail "cpack made no .deb"; }
+    dpkg-deb -c "$deb" >"$work/contents.txt"
+    grep -q ' \./usr/bin/kelmorra$' "$work/contents.txt" || fail "the package does not install under /usr"
+    lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+        { cat "$work/lintian.log" >&2; fail "lintian found errors or warnings"; }
+    grep -v '^running with root privileges' "$work/lintian.log" || true
+else
+    echo "install test: lintian or dpkg-shlibdeps is missing, the package is not checked"
+fi
 echo "install test passed: $(echo "$expected" | wc -l) files under $prefix"

@@ -10,6 +10,9 @@ trap 'rm -rf "$tmp"' EXIT
 
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/share
 unset DISPLAY WAYLAND_DISPLAY
+# Inherited from a test runner or a headless session: the screenshot must still come from the
+# virtual X server.
+export QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
 data=$XDG_DATA_HOME/kelmorra
 bundled=$src/build/release/data
@@ -21,6 +24,14 @@ run() {
     "$src/run.sh" >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log" >&2; fail "./run.sh failed"; }
     [ -s "$shot" ] || fail "no screenshot at $shot"
 }
+
+# Without HOME the script still finds a home (the password database's) and gets as far as
+# checking the bundled data, here a folder without it.
+status=0
+(unset HOME XDG_DATA_HOME && "$src/scripts/prepare-data-folder.sh" "$tmp/nothing") >/dev/null 2>"$tmp/nohome.log" ||
+    status=$?
+[ "$status" = 1 ] && grep -q "nothing/ndata.dat is missing" "$tmp/nohome.log" ||
+    { cat "$tmp/nohome.log" >&2; fail "prepare-data-folder.sh without HOME"; }
 
 run
 for f in ndata.dat wdata.dat sdata.dat readme.txt nastav.dat osobne.dat; do

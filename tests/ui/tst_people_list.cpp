@@ -7,11 +7,15 @@
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <cstring>
@@ -339,6 +343,38 @@ private slots:
         // The list is not rebuilt either: the selection is still there.
         QCOMPARE(List()->selectedItems().size(), 1);
         QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Druhý", "Cyril Tretí"}));
+    }
+
+    void fileDialogsOpenInDocumentsThenInTheFolderLastUsed()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile({FixturePerson("Ján", "Novák")}));
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        OpenList();
+        auto folderAsked = [](const char* button, const QString& answer) {
+            DialogAnswer dialog(answer);
+            Click(Child<QToolButton>(Form4, button));
+            return dialog.asked ? QDir(dialog.asked->directory()).absolutePath() : QString();
+        };
+        // Without a documents folder the home folder; then the documents folder, not the data folder.
+        QCOMPARE(folderAsked("SpeedButton2", QString()), QDir(home.path()).absolutePath());
+        QVERIFY(QDir(home.path()).mkpath("Documents/exports"));
+        QCOMPARE(folderAsked("SpeedButton3", QString()), QDir(home.path() + "/Documents").absolutePath());
+        // A cancelled dialog changes nothing; a chosen file's folder is where both open next.
+        const QString exports = QDir(home.path() + "/Documents/exports").absolutePath();
+        QCOMPARE(folderAsked("SpeedButton2", exports + "/ludia.txt"), QDir(home.path() + "/Documents").absolutePath());
+        QVERIFY(QFile::exists(exports + "/ludia.txt"));
+        QCOMPARE(folderAsked("SpeedButton3", QString()), exports);
+        QCOMPARE(folderAsked("SpeedButton2", QString()), exports);
     }
 };
 

@@ -61,6 +61,8 @@ QString TextOf(const QWidget* root, const char* objectName);
 #define KELMORRA_UI_TEST_MAIN(TestClass)                                                                  \
     int main(int argc, char** argv)                                                                     \
     {                                                                                                   \
+        /* The windows' tests send no notification to the desktop of the one who runs them. */          \
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                          \
         Application application(argc, argv);                                                           \
         ErrorBox::SetRecording(true);                                                                   \
         TestClass test;                                                                                 \
