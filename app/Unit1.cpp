@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Activation.h"
+#include "app/Application.h"
 #include "app/ClickLabel.h"
 #include "app/ErrorBox.h"
 #include "app/QtText.h"
@@ -134,12 +135,23 @@ void TForm1::FormActivate() { kelmorra::MainSummary(); }
 
 void TForm1::Timer1Timer() { ShowTime(kelmorra::CurrentLongTime()); }
 
-void TForm1::SpeedButton1Click() { ShowForm(Form2); }
+// The other windows are built just after the first paint; an input that the window system had
+// queued before that paint could come first, so each handler that opens one makes sure it is there.
+void TForm1::SpeedButton1Click()
+{
+    CreateSecondaryForms();
+    ShowForm(Form2);
+}
 
-void TForm1::Label9Click() { ShowForm(Form2); }
+void TForm1::Label9Click()
+{
+    CreateSecondaryForms();
+    ShowForm(Form2);
+}
 
 void TForm1::SpeedButton2Click()
 {
+    CreateSecondaryForms();
     Form4->RefreshRecordList();
     ShowForm(Form4);
 }
@@ -148,6 +160,7 @@ void TForm1::SpeedButton3Click()
 {
     QString history = ToQString(kelmorra::ReadWholeFile("readme.txt"));
     history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    CreateSecondaryForms();
     Form7->Memo1->setPlainText(history);
     ShowForm(Form7);
 }
