@@ -15,6 +15,7 @@
 #include "settings/Unit2.h"
 
 #include <QCloseEvent>
+#include <QPaintEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -116,6 +117,7 @@ TForm1::TForm1() : QWidget(nullptr)
     kelmorra::AttachMainDisplay(this);
     Timer1->start();
     RunHandler([this] { FormCreate(); });
+    m_creating = false;
 }
 
 TForm1::~TForm1()
@@ -176,6 +178,12 @@ void TForm1::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+void TForm1::paintEvent(QPaintEvent* event)
+{
+    m_painted = true;
+    QWidget::paintEvent(event);
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -188,6 +196,14 @@ void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(te
 
 void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
+    if (m_creating) {
+        m_createdSummary = summary;
+    } else if (m_createdSummary) {
+        const bool unchanged = !m_painted && *m_createdSummary == summary;
+        m_createdSummary.reset();
+        if (unchanged)
+            return;
+    }
     Panel1->setVisible(summary.panelAndReportVisible);
     RichEdit1->setVisible(summary.panelAndReportVisible);
     SetFittedCaption(Label7, ToQString(summary.names), kClientSize.width() - 4);

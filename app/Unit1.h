@@ -1,9 +1,11 @@
 #pragma once
 // The main window: today's date and clock, the main calendar's names, the great days and the report.
 #include "engine/display.h"
+#include "engine/summary.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class ClickLabel;
@@ -44,6 +46,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -82,6 +85,11 @@ private:
     std::uint8_t m_alphaValue = 255;
     bool m_alphaOn = false;
     bool m_placed = false;
+    bool m_painted = false;
+    bool m_creating = true;
+    // What the creation drew, kept until the next summary: the first activation comes before the
+    // first paint and renders the same again, which need not be drawn twice.
+    std::optional<kelmorra::SummaryView> m_createdSummary;
 };
 
 // The main window, valid from the moment its construction begins.

@@ -271,6 +271,20 @@ private slots:
         QCOMPARE(SecondaryForms(), forms);
     }
 
+    // The first activation renders the summary again: what changed since the creation shows.
+    void firstActivationShowsChangesMadeAfterTheCreation()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartMainWindowAlone();
+        QVERIFY(!ReportLines().contains(QStringLiteral("Eva Malá")));
+        kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", "Malá", 1, 4);
+        kelmorra::PeopleDb.PersonCount = 1;
+        Form1->show();
+        Form1->activateWindow();
+        QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
+    }
+
     void buttonsBeforeTheOtherWindowsExistOpenThem_data()
     {
         QTest::addColumn<QString>("handler");
