@@ -15,7 +15,6 @@
 
 #include <QEvent>
 #include <QMetaObject>
-#include <QPointer>
 
 #include <exception>
 
@@ -75,8 +74,9 @@ void CreateSecondaryForms()
 namespace {
 
 // Waits for the main window's first paint event. The window and its controls are painted and put
-// on the screen in one step, so a call queued from that event runs when the picture is there;
-// it comes before any input event that the window system delivers afterwards.
+// on the screen in one step, so a call queued from that event runs once the picture is there, in
+// the next turn of the event loop: before the user can have clicked anything on it. (The main
+// window's handlers that open another window build the others first all the same.)
 class FirstPaintWatch : public QObject {
 public:
     explicit FirstPaintWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -86,7 +86,8 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched == parent()) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(QCoreApplication::instance(), &CreateSecondaryForms, Qt::QueuedConnection);
+            // Queued on the window itself: the call is dropped if the window goes first.
+            QMetaObject::invokeMethod(watched, &CreateSecondaryForms, Qt::QueuedConnection);
             deleteLater();
         }
         return false;
