@@ -24,7 +24,7 @@ void CreateForms();
 void CreateMainForm();
 void CreateSecondaryForms();
 // Builds the other seven windows in a queued call once the main window has been painted for the
-// first time: after that paint has reached the screen and before any input is handled.
+// first time: after that paint has reached the screen, before the user can have clicked on it.
 void CreateSecondaryFormsAfterFirstPaint();
 
 // Deletes the windows again, last first, so that a test can start the program anew.

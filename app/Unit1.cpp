@@ -15,10 +15,10 @@
 #include "settings/Unit2.h"
 
 #include <QCloseEvent>
-#include <QPaintEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
