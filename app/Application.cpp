@@ -16,6 +16,8 @@
 #include "settings/Unit2.h"
 
 #include <QAccessible>
+#include <QEvent>
+#include <QMetaObject>
 
 #include <exception>
 
@@ -50,14 +52,61 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 void CreateForms()
 {
-    new TForm1;
-    new TForm2;
-    new TForm3;
-    new TForm4;
-    new TForm5;
-    new TForm6;
-    new TForm7;
-    new TForm8;
+    CreateMainForm();
+    CreateSecondaryForms();
+}
+
+void CreateMainForm() { new TForm1; }
+
+void CreateSecondaryForms()
+{
+    if (!Form1)
+        return;
+    if (!Form2)
+        new TForm2;
+    if (!Form3)
+        new TForm3;
+    if (!Form4)
+        new TForm4;
+    if (!Form5)
+        new TForm5;
+    if (!Form6)
+        new TForm6;
+    if (!Form7)
+        new TForm7;
+    if (!Form8)
+        new TForm8;
+}
+
+namespace {
+
+// Waits for the main window's first paint event. The window and its controls are painted and put
+// on the screen in one step, so a call queued from that event runs once the picture is there, in
+// the next turn of the event loop: before the user can have clicked anything on it. (The main
+// window's handlers that open another window build the others first all the same.)
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == parent()) {
+            watched->removeEventFilter(this);
+            // Queued on the window itself: the call is dropped if the window goes first.
+            QMetaObject::invokeMethod(watched, &CreateSecondaryForms, Qt::QueuedConnection);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void CreateSecondaryFormsAfterFirstPaint()
+{
+    if (Form1)
+        new FirstPaintWatch(Form1);
 }
 
 void DestroyForms()

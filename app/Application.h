@@ -17,5 +17,15 @@ public:
 // creation loads the settings, the people file and today's data), then the other seven, hidden.
 void CreateForms();
 
+// The program's own start-up in two steps, so that the main window is on the screen sooner:
+// CreateMainForm() builds the main window alone (and runs its loading); CreateSecondaryForms()
+// builds whichever of the other seven do not exist yet, in their order, and does nothing while
+// there is no main window.
+void CreateMainForm();
+void CreateSecondaryForms();
+// Builds the other seven windows in a queued call once the main window has been painted for the
+// first time: after that paint has reached the screen, before the user can have clicked on it.
+void CreateSecondaryFormsAfterFirstPaint();
+
 // Deletes the windows again, last first, so that a test can start the program anew.
 void DestroyForms();

@@ -1,6 +1,6 @@
 #pragma once
 // The program's own pictures, painted as vectors so they stay crisp at every size and scale, each
-// with a normal and a disabled look.
+// with a normal and a disabled look. The sizes the windows use come ready-painted from the build.
 #include <QIcon>
 #include <QPixmap>
 

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/Activation.h"
+#include "app/Application.h"
 #include "app/ClickLabel.h"
 #include "app/DesktopNotifier.h"
 #include "app/ErrorBox.h"
@@ -24,6 +25,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QStringList>
@@ -156,6 +158,7 @@ TForm1::TForm1() : QWidget(nullptr)
     kelmorra::AttachMainDisplay(this);
     Timer1->start();
     RunHandler([this] { FormCreate(); });
+    m_creating = false;
 }
 
 TForm1::~TForm1()
@@ -181,12 +184,23 @@ void TForm1::Timer1Timer()
         kelmorra::RefreshToday();
 }
 
-void TForm1::SpeedButton1Click() { ShowForm(Form2); }
+// The other windows are built just after the first paint; an input that the window system had
+// queued before that paint could come first, so each handler that opens one makes sure it is there.
+void TForm1::SpeedButton1Click()
+{
+    CreateSecondaryForms();
+    ShowForm(Form2);
+}
 
-void TForm1::Label9Click() { ShowForm(Form2); }
+void TForm1::Label9Click()
+{
+    CreateSecondaryForms();
+    ShowForm(Form2);
+}
 
 void TForm1::SpeedButton2Click()
 {
+    CreateSecondaryForms();
     Form4->RefreshRecordList();
     ShowForm(Form4);
 }
@@ -195,6 +209,7 @@ void TForm1::SpeedButton3Click()
 {
     QString history = ToQString(kelmorra::ReadWholeFile("readme.txt"));
     history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    CreateSecondaryForms();
     Form7->Memo1->setPlainText(history);
     ShowForm(Form7);
 }
@@ -287,6 +302,14 @@ void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(te
 
 void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
+    if (m_creating) {
+        m_createdSummary = summary;
+    } else if (m_createdSummary) {
+        const bool unchanged = !m_painted && *m_createdSummary == summary;
+        m_createdSummary.reset();
+        if (unchanged)
+            return;
+    }
     Panel1->setVisible(summary.panelAndReportVisible);
     RichEdit1->setVisible(summary.panelAndReportVisible);
     m_shownNames = ToQString(summary.names);

@@ -1,9 +1,11 @@
 #pragma once
 // The main window: today's date and clock, the main calendar's names, the great days and the report.
 #include "engine/display.h"
+#include "engine/summary.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class ClickLabel;
@@ -49,8 +51,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Sends the desktop notification of today's names and reminders when the date shown is not the
@@ -102,6 +104,10 @@ private:
     QString m_shownNames;
     QString m_notifiedDate;
     DesktopNotifier* m_notifier = nullptr;
+    bool m_creating = true;
+    // What the creation drew, kept until the next summary: the first activation comes before the
+    // first paint and renders the same again, which need not be drawn twice.
+    std::optional<kelmorra::SummaryView> m_createdSummary;
 };
 
 // The main window, valid from the moment its construction begins.

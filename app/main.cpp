@@ -7,7 +7,9 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = RunCommandLine(argc, argv))
         return *status;
     Application application(argc, argv);
-    CreateForms();
+    // Only the main window is built before it is shown; the other seven follow its first paint.
+    CreateMainForm();
+    CreateSecondaryFormsAfterFirstPaint();
     Form1->show();
     Form1->activateWindow();
     return application.exec();

@@ -1,23 +1,32 @@
 // Start-up of the program against a bare Qt Widgets window with one label: the time from starting
 // the process to the first paint of its main window, and the process's peak memory by then. Both
-// are started alternately in one run, offscreen, in a folder holding the bundled data; each is a
-// separate executable linked with first_paint_probe.cpp, which reports the paint and ends it.
+// are started alternately in one run, in a folder holding the bundled data; each is a separate
+// executable linked with first_paint_probe.cpp, which reports the paint and ends it.
+//
+// Four cases: offscreen and under X (the display in DISPLAY when its server is up, else a virtual
+// X server this program starts and ends), each with the platform's default style and with Fusion
+// (QT_STYLE_OVERRIDE, which both programs obey alike).
 //
 // Reported as counters (medians over the iterations): kelmorra_ms, bare_ms, time_ratio,
 // kelmorra_MB, bare_MB, memory_ratio. The benchmark's own time is the program's start-up.
+// Pin it to a few cores (taskset -c 2,3) and compare the ratios, not the times, across machines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,14 +73,94 @@ private:
     fs::path m_path;
 };
 
-Launch Run(const char* program, const Folder& folder)
+// The X display the windows go to: DISPLAY when its server answers on its local socket, else a
+// virtual X server started for this run and ended with it.
+class XDisplay {
+public:
+    static const std::string& name()
+    {
+        static XDisplay display;
+        return display.m_name;
+    }
+
+    ~XDisplay()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+    }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+private:
+    XDisplay()
+    {
+        if (const char* display = std::getenv("DISPLAY"); display && Answers(display)) {
+            m_name = display;
+            return;
+        }
+        // Xvfb writes the number of the display it took to -displayfd once it accepts clients.
+        int out[2];
+        if (pipe(out) != 0)
+            throw std::runtime_error("pipe failed");
+        const std::string fd = std::to_string(out[1]);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fd.c_str()),
+                        const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+        const int failed = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        if (failed) {
+            close(out[0]);
+            throw std::runtime_error(std::string("cannot start Xvfb: ") + std::strerror(failed));
+        }
+        std::string number;
+        pollfd ready{out[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&ready, 1, 10000) > 0 && read(out[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(out[0]);
+        if (number.empty())
+            throw std::runtime_error("Xvfb did not start");
+        m_name = ":" + number;
+    }
+
+    static bool Answers(const std::string& display)
+    {
+        if (display.size() < 2 || display[0] != ':')
+            return false;
+        const std::string number = display.substr(1, display.find('.') - 1);
+        return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
+    }
+
+    std::string m_name;
+    pid_t m_server = 0;
+};
+
+enum Platform { kOffscreen = 0, kX = 1 };
+enum Style { kDefaultStyle = 0, kFusion = 1 };
+
+Launch Run(const char* program, const Folder& folder, Platform platform, Style style)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+        if (std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+            std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_STYLE_OVERRIDE=", 18) != 0)
             env.emplace_back(*e);
     }
-    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    if (platform == kOffscreen) {
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        env.emplace_back("QT_QPA_PLATFORM=xcb");
+        env.emplace_back("DISPLAY=" + XDisplay::name());
+    }
+    if (style == kFusion)
+        env.emplace_back("QT_STYLE_OVERRIDE=Fusion");
     env.emplace_back("XDG_RUNTIME_DIR=" + (folder.path() / "runtime").string());
     std::vector<char*> envp;
     for (auto& e : env)
@@ -125,28 +214,35 @@ double Median(std::vector<double> values)
 
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
-    const Folder folder;
-    // One start of each first, so that neither pays alone for cold caches.
-    Run(KELMORRA_FIRST_PAINT, folder);
-    Run(BARE_WINDOW, folder);
-
+    const auto platform = static_cast<Platform>(state.range(0));
+    const auto style = static_cast<Style>(state.range(1));
     std::vector<double> kelmorraMs, bareMs, kelmorraMb, bareMb;
-    bool kelmorraFirst = true;
-    for (auto _ : state) {
-        Launch kelmorra, bare;
-        if (kelmorraFirst) {
-            kelmorra = Run(KELMORRA_FIRST_PAINT, folder);
-            bare = Run(BARE_WINDOW, folder);
-        } else {
-            bare = Run(BARE_WINDOW, folder);
-            kelmorra = Run(KELMORRA_FIRST_PAINT, folder);
+    try {
+        const Folder folder;
+        // One start of each first, so that neither pays alone for cold caches.
+        Run(KELMORRA_FIRST_PAINT, folder, platform, style);
+        Run(BARE_WINDOW, folder, platform, style);
+
+        bool kelmorraFirst = true;
+        for (auto _ : state) {
+            Launch kelmorra, bare;
+            if (kelmorraFirst) {
+                kelmorra = Run(KELMORRA_FIRST_PAINT, folder, platform, style);
+                bare = Run(BARE_WINDOW, folder, platform, style);
+            } else {
+                bare = Run(BARE_WINDOW, folder, platform, style);
+                kelmorra = Run(KELMORRA_FIRST_PAINT, folder, platform, style);
+            }
+            kelmorraFirst = !kelmorraFirst;
+            state.SetIterationTime(kelmorra.ms / 1000.0);
+            kelmorraMs.push_back(kelmorra.ms);
+            bareMs.push_back(bare.ms);
+            kelmorraMb.push_back(kelmorra.peakMb);
+            bareMb.push_back(bare.peakMb);
         }
-        kelmorraFirst = !kelmorraFirst;
-        state.SetIterationTime(kelmorra.ms / 1000.0);
-        kelmorraMs.push_back(kelmorra.ms);
-        bareMs.push_back(bare.ms);
-        kelmorraMb.push_back(kelmorra.peakMb);
-        bareMb.push_back(bare.peakMb);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+        return;
     }
     state.counters["kelmorra_ms"] = Median(kelmorraMs);
     state.counters["bare_ms"] = Median(bareMs);
@@ -158,5 +254,13 @@ void BM_StartupToFirstPaint(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_StartupToFirstPaint)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPaint)
+    ->ArgNames({"x", "fusion"})
+    ->Args({kOffscreen, kDefaultStyle})
+    ->Args({kX, kDefaultStyle})
+    ->Args({kOffscreen, kFusion})
+    ->Args({kX, kFusion})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
-// The main summary on the largest data the files can hold and on a typical set, and drawing the
-// largest report into the main window.
+// The main summary on the largest data the files can hold and on a typical set, how it grows with
+// the calendars and with the people, and drawing the largest report into the main window.
 #include "WindowBench.h"
 #include "app/ErrorBox.h"
 #include "app/Unit1.h"
@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -75,6 +76,33 @@ void BM_MainSummaryTypical(benchmark::State& state)
         benchmark::DoNotOptimize(kelmorra::BuildMainSummary());
 }
 BENCHMARK(BM_MainSummaryTypical)->Unit(benchmark::kMicrosecond);
+
+// Growth with the calendars: every offered calendar ticked (the first 128 of them), 40 people
+// whose events fall elsewhere in the year. Linear when each ticked language finds its tables
+// through one index of the titles; ticked x calendars when each scans every title.
+void BM_MainSummaryCalendars(benchmark::State& state)
+{
+    const int calendars = static_cast<int>(state.range(0));
+    Load(calendars, std::min(calendars, 128), 40);
+    for (int n = 0; n < 40; ++n)
+        for (int k = 0; k < 6; ++k)
+            kelmorra::PeopleDb.Persons[n].Events[k].Day = static_cast<std::uint8_t>(1 + (n * 6 + k) % 28);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kelmorra::BuildMainSummary());
+    state.SetComplexityN(calendars);
+}
+BENCHMARK(BM_MainSummaryCalendars)->Arg(6)->Arg(64)->Arg(255)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// Growth with the people: 6 calendars, 3 of them ticked, every person's six events today.
+void BM_MainSummaryPeople(benchmark::State& state)
+{
+    const int people = static_cast<int>(state.range(0));
+    Load(6, 3, people);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kelmorra::BuildMainSummary());
+    state.SetComplexityN(people);
+}
+BENCHMARK(BM_MainSummaryPeople)->Arg(10)->Arg(50)->Arg(255)->Complexity()->Unit(benchmark::kMicrosecond);
 
 // What the user waits for: the report set into the box and the box painted. The box lays out the
 // lines it does not show in idle steps afterwards.

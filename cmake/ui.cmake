@@ -3,10 +3,26 @@ file(GLOB KELMORRA_UI_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h
      ${PROJECT_SOURCE_DIR}/people/*.cpp ${PROJECT_SOURCE_DIR}/people/*.h
      ${PROJECT_SOURCE_DIR}/settings/*.cpp ${PROJECT_SOURCE_DIR}/settings/*.h)
-list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
-add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES})
+list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/app/(main|IconArt|IconCacheWriter)\\.(cpp|h)$")
+
+# The pictures' drawings are a library of their own, so that the build can paint the sizes the
+# windows use ahead, into a source of pixel tables that the windows are built with.
+add_library(kelmorra_icon_art STATIC ${PROJECT_SOURCE_DIR}/app/IconArt.cpp ${PROJECT_SOURCE_DIR}/app/IconArt.h)
+target_include_directories(kelmorra_icon_art PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelmorra_icon_art PUBLIC Qt6::Gui PRIVATE kelmorra_warnings)
+add_executable(kelmorra-icon-cache ${PROJECT_SOURCE_DIR}/app/IconCacheWriter.cpp)
+target_link_libraries(kelmorra-icon-cache PRIVATE kelmorra_icon_art kelmorra_warnings)
+set(KELMORRA_ICON_CACHE ${PROJECT_BINARY_DIR}/icon_cache.cpp)
+add_custom_command(OUTPUT ${KELMORRA_ICON_CACHE}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            $<TARGET_FILE:kelmorra-icon-cache> ${KELMORRA_ICON_CACHE}
+    DEPENDS kelmorra-icon-cache
+    COMMENT "Painting the program's pictures ahead"
+    VERBATIM)
+
+add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES} ${KELMORRA_ICON_CACHE})
 target_include_directories(kelmorra_ui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE Qt6::DBus kelmorra_warnings)
+target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE Qt6::DBus kelmorra_icon_art kelmorra_warnings)
 
 # The version every window shows, made from the one in CMakeLists.txt.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/app/Version.h @ONLY)

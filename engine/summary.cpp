@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "engine/today.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kelmorra {
@@ -24,6 +25,34 @@ ReportLine StyledLine(std::string text, Rgb color, int heightPx, bool bold)
 }
 
 std::string DaysText(std::int32_t days) { return days == kNoGreatDay ? "??" : std::to_string(days); }
+
+// The tables of the file (not the blank calendar's) sorted by title, each title's tables in their
+// order, so that every ticked language finds its tables without reading every title again.
+class TablesByTitle {
+public:
+    explicit TablesByTitle(const NameDayDatabase& db)
+    {
+        const int tables = db.calendarCount();
+        m_tables.reserve(static_cast<std::size_t>(tables));
+        for (int m = 0; m < tables; ++m)
+            m_tables.emplace_back(db.CalendarTitle(m), m);
+        std::sort(m_tables.begin(), m_tables.end());
+    }
+
+    // The numbers of the tables titled `title`, in increasing order.
+    template <typename Visit>
+    void ForEach(std::string_view title, Visit visit) const
+    {
+        auto at = std::lower_bound(m_tables.begin(), m_tables.end(), title,
+                                   [](const Entry& entry, std::string_view t) { return entry.first < t; });
+        for (; at != m_tables.end() && at->first == title; ++at)
+            visit(at->second);
+    }
+
+private:
+    using Entry = std::pair<std::string_view, int>;
+    std::vector<Entry> m_tables;
+};
 
 } // namespace
 
@@ -97,6 +126,7 @@ SummaryView BuildMainSummary()
     report.push_back(TextLine(""));
 
     // Offered calendars past the settings' 128 language flags count as not ticked.
+    const TablesByTitle tablesByTitle(db);
     for (std::size_t o = 0; o < offered.size() && o < kLanguageFlags; ++o) {
         if (Settings.ShowLanguage[o] == 0)
             continue;
@@ -104,17 +134,15 @@ SummaryView BuildMainSummary()
         std::string line(language);
         line += ": ";
         bool any = false;
-        for (int m = 0; m < lastCalendar; ++m) {
-            if (db.CalendarTitle(m) != language)
-                continue;
+        tablesByTitle.ForEach(language, [&](int m) {
             const std::string_view entry = db.DayNames(m, today);
             if (entry == kNobody)
-                continue;
+                return;
             if (any)
                 line += ", ";
             line += entry;
             any = any || !entry.empty();
-        }
+        });
         if (!any)
             line += "-nie je-";
         report.push_back(TextLine(std::move(line)));

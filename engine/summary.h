@@ -46,6 +46,8 @@ struct SummaryView {
     std::string nextDescription; // Label16
     std::string nextDays;      // Label21
     std::vector<ReportLine> report;
+
+    friend bool operator==(const SummaryView&, const SummaryView&) = default;
 };
 
 // Title of the main calendar chosen by the last rendering.

@@ -135,7 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Sk", 1, {{kToday, "Peter"}}}, {"Cz", 1, {{kToday, "Petr"}}}}, {1, 0}, {"Sk: Peter", "Cz: Petr"}},
         LanguageRow{"a flag without an offered calendar is not used", {{"Sk", 1, {{kToday, "Peter"}}}}, {5}, {}},
         LanguageRow{"an empty entry before any name adds no comma",
-                    {{"Sk", 1, {{kToday, ""}}}, {"Sk", 0, {{kToday, "Pavol"}}}}, {0}, {"Sk: Pavol"}}),
+                    {{"Sk", 1, {{kToday, ""}}}, {"Sk", 0, {{kToday, "Pavol"}}}}, {0}, {"Sk: Pavol"}},
+        LanguageRow{"interleaved titles keep the order of their calendars",
+                    {{"Sk", 1, {{kToday, "A"}}}, {"Cz", 1, {{kToday, "B"}}}, {"Sk", 0, {{kToday, "C"}}},
+                     {"Cz", 0, {{kToday, "D"}}}, {"Sk", 0, {{kToday, "E"}}}},
+                    {1, 0},
+                    {"Sk: A, C, E", "Cz: B, D"}},
+        LanguageRow{"a title that begins another is a language of its own",
+                    {{"Sk", 1, {{kToday, "Peter"}}}, {"Skx", 1, {{kToday, "Pavol"}}}, {"S", 0, {{kToday, "Jan"}}}},
+                    {0, 1},
+                    {"Sk: Peter", "Skx: Pavol"}},
+        LanguageRow{"the blank calendar's empty entry is not joined to its title",
+                    {{"Pr\xE1zdny", 1, {{kToday, "Peter"}}}}, {0}, {"Pr\xE1zdny: Peter"}}),
     RowName{});
 
 class SummaryTest : public EngineTest {};

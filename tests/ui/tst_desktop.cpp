@@ -3,6 +3,7 @@
 // own icon.
 #include "support/UiTest.h"
 
+#include "app/IconArt.h"
 #include "app/Icons.h"
 #include "app/Unit1.h"
 
@@ -13,6 +14,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +135,29 @@ private slots:
         }
         // The main window's four, the records list's three and the editor's group buttons at least.
         QVERIFY2(checked >= 9, qPrintable(QString::number(checked)));
+    }
+
+    // The sizes the build paints ahead (16, 32, 64) and others painted when asked for: either way
+    // the picture is what the drawing code paints now, so a stale or misread table shows here.
+    void picturesAreTheDrawingsAtEverySize()
+    {
+        std::vector<std::pair<int, QIcon>> pictures{{kAppIconPicture, AppIcon()}};
+        for (int glyph = static_cast<int>(Glyph::Settings); glyph <= static_cast<int>(Glyph::DeleteGroup); ++glyph)
+            pictures.emplace_back(glyph, GlyphIcon(static_cast<Glyph>(glyph)));
+        for (const auto& [picture, icon] : pictures) {
+            for (const bool disabled : {false, true}) {
+                for (const int size : {16, 24, 32, 64}) {
+                    const QString where = QStringLiteral("picture %1 at %2%3").arg(picture).arg(size).arg(
+                        disabled ? QStringLiteral(", disabled") : QString());
+                    const QImage shown =
+                        icon.pixmap(QSize(size, size), 1.0, disabled ? QIcon::Disabled : QIcon::Normal).toImage();
+                    const QImage drawn = PaintPictureImage(picture, disabled, QSize(size, size));
+                    QVERIFY2(DifferingPixels(shown, drawn, 0) == 0, qPrintable(where));
+                }
+            }
+        }
+        // A window system asks for these sizes only, not its own list of four up to 128 pixels.
+        QCOMPARE(AppIcon().availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(64, 64)}));
     }
 
     // The icon theme's pictures: the PNG made at build time and the hand-drawn SVG show the icon

@@ -3,9 +3,17 @@
 
 #include "app/Unit1.h"
 #include "app/Unit7.h"
+#include "app/Unit8.h"
 #include "engine/people.h"
 #include "engine/settings.h"
+#include "engine/state.h"
+#include "people/Unit3.h"
 #include "people/Unit4.h"
+#include "people/Unit5.h"
+#include "people/Unit6.h"
+#include "settings/Unit2.h"
+
+#include <QComboBox>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -40,6 +48,19 @@ void WriteFixture(const DataFolder& folder)
     folder.write("nastav.dat", SettingsFile(0, {0, 1}));
     folder.write("osobne.dat", FixturePeopleFile());
 }
+
+// The program's own start: the main window alone, the others promised for after its first paint.
+void StartMainWindowAlone()
+{
+    StopProgram();
+    kelmorra::ResetEngineState();
+    kelmorra::FixCurrentDate(kelmorra::CivilDate{2005, 5, 1});
+    ErrorBox::TakeRecorded();
+    CreateMainForm();
+    CreateSecondaryFormsAfterFirstPaint();
+}
+
+QList<QWidget*> SecondaryForms() { return {Form2, Form3, Form4, Form5, Form6, Form7, Form8}; }
 
 QStringList ReportLines()
 {
@@ -221,6 +242,74 @@ private slots:
         folder.write("readme.txt", std::string());
         about->click();
         QCOMPARE(Form7->Memo1->toPlainText(), QString());
+    }
+
+    void otherWindowsAreBuiltAfterTheFirstPaint()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartMainWindowAlone();
+        QCoreApplication::processEvents();
+        QCOMPARE(SecondaryForms(), QList<QWidget*>(7, nullptr));
+
+        Form1->show();
+        Form1->activateWindow();
+        QTRY_VERIFY(Form8);
+        const QList<QWidget*> forms = SecondaryForms();
+        QVERIFY(!forms.contains(nullptr));
+        for (QWidget* form : forms) {
+            QCOMPARE(form->parentWidget(), Form1);
+            QVERIFY(!form->isVisible());
+        }
+        // Built after the main window's loading: the settings window lists its calendars.
+        QCOMPARE(Form2->findChild<QComboBox*>("ComboBox1")->count(), 2);
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+
+        // A second paint builds nothing more.
+        Form1->repaint();
+        Settle();
+        QCOMPARE(SecondaryForms(), forms);
+    }
+
+    // The first activation renders the summary again: what changed since the creation shows.
+    void firstActivationShowsChangesMadeAfterTheCreation()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartMainWindowAlone();
+        QVERIFY(!ReportLines().contains(QStringLiteral("Eva Malá")));
+        kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", "Malá", 1, 4);
+        kelmorra::PeopleDb.PersonCount = 1;
+        Form1->show();
+        Form1->activateWindow();
+        QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
+    }
+
+    void buttonsBeforeTheOtherWindowsExistOpenThem_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Nastavenia") << "SpeedButton1Click" << "Form2";
+        QTest::newRow("the calendar's title") << "Label9Click" << "Form2";
+        QTest::newRow("Ľudia") << "SpeedButton2Click" << "Form4";
+        QTest::newRow("O programe") << "SpeedButton3Click" << "Form7";
+    }
+
+    void buttonsBeforeTheOtherWindowsExistOpenThem()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, window);
+        DataFolder folder;
+        WriteFixture(folder);
+        folder.write("readme.txt", std::string("Kelmorra\r\n"));
+        StartMainWindowAlone();
+        QVERIFY(!Form2);
+        QVERIFY(QMetaObject::invokeMethod(Form1, handler.toLatin1().constData()));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+        QVERIFY(!SecondaryForms().contains(nullptr));
+        auto* opened = Form1->findChild<QWidget*>(window);
+        QVERIFY(opened);
+        QVERIFY(opened->isVisible());
     }
 
     void koniecEndsTheProgram()
