@@ -18,7 +18,10 @@ constexpr const char* kProductId = "-//Kelmorra//Kelmorra//SK";
 constexpr const char* kUidDomain = "@kelmorra";
 
 // The calendars' leap rule, which differs from the program's own in the century years.
-bool GregorianLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool GregorianLeap(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int month, int year)
 {
@@ -159,8 +162,8 @@ std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& optio
                 uid.insert(uid.find('@'), "-" + std::to_string(count + 1));
             const icaltimetype first = DateValue(FirstYearOf(event, options.thisYear), event.Month + 1, event.Day);
             const std::string summary = Utf8FromCp1250(event.Label.view()) + ": " + name;
-            icalcomponent_add_component(calendar.get(), YearlyEvent(uid, stamp, first, summary,
-                                                                    WarningWindowDays(event.WarnIndex)));
+            icalcomponent_add_component(calendar.get(),
+                                        YearlyEvent(uid, stamp, first, summary, WarningWindowDays(event.WarnIndex)));
         }
     }
 
@@ -180,9 +183,8 @@ std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& optio
             int year = options.thisYear;
             while (date.month == 2 && date.day == 29 && !GregorianLeap(year))
                 --year;
-            icalcomponent_add_component(calendar.get(),
-                                        YearlyEvent(uid, stamp, DateValue(year, date.month, date.day),
-                                                    "Meniny: " + Utf8FromCp1250(joined), 0));
+            icalcomponent_add_component(calendar.get(), YearlyEvent(uid, stamp, DateValue(year, date.month, date.day),
+                                                                    "Meniny: " + Utf8FromCp1250(joined), 0));
         }
     }
 

@@ -70,7 +70,8 @@ std::size_t ValueStart(std::string_view text)
 bool IsQuotedPrintable(std::string_view text)
 {
     const std::size_t colon = ValueStart(text);
-    return colon != std::string_view::npos && Upper(text.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    return colon != std::string_view::npos &&
+           Upper(text.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 // Joins folded lines (a line that begins with a space or a tab goes on with the one before it,
@@ -98,7 +99,7 @@ std::vector<ContentLine> Unfold(std::string_view text)
 }
 
 struct Property {
-    std::string name; // upper case, without its group
+    std::string name;                                        // upper case, without its group
     std::vector<std::pair<std::string, std::string>> params; // upper-case names
     std::string value;
 
@@ -152,7 +153,7 @@ std::optional<Property> ParseProperty(std::string_view text)
             // vCard 2.1 names bare values: "TEL;WORK", "N;QUOTED-PRINTABLE".
             const std::string bare = Upper(value);
             key = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT" ? "ENCODING"
-                                                                                                      : "TYPE";
+                                                                                                     : "TYPE";
         }
         property.params.emplace_back(std::move(key), std::string(value));
     }
@@ -318,8 +319,7 @@ std::optional<NameDayHit> MainCalendarHit(std::string_view name, int main)
 }
 
 // A name as the record stores it; counts a name that lost characters or had to be cut.
-template <std::size_t N>
-void StoreName(PStr<N>& field, const std::string& utf8, bool& cut, bool& replaced)
+template <std::size_t N> void StoreName(PStr<N>& field, const std::string& utf8, bool& cut, bool& replaced)
 {
     const std::string text = Cp1250FromUtf8(utf8);
     if (std::count(text.begin(), text.end(), '?') > std::count(utf8.begin(), utf8.end(), '?'))

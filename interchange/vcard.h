@@ -22,14 +22,14 @@ public:
 };
 
 struct ContactDate {
-    int year = 0; // 0: not known
+    int year = 0;  // 0: not known
     int month = 0; // 1..12
     int day = 0;
     friend bool operator==(const ContactDate&, const ContactDate&) = default;
 };
 
 struct Contact {
-    std::size_t line = 0; // of its BEGIN:VCARD
+    std::size_t line = 0;  // of its BEGIN:VCARD
     std::string firstName; // UTF-8
     std::string surname;
     std::string nickname;
@@ -60,8 +60,7 @@ struct ContactImport {
 // With `nameDayCalendar` set, the name day is the first day on which that calendar of NameDayDb
 // (or a later one of its title) holds the first name; else it stays unset, as in the editor. At
 // 255 records the rest is left out.
-ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts,
-                          std::optional<int> nameDayCalendar);
+ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar);
 
 // "3 added, 2 skipped (1 without a date, 1 already there), 1 cut to fit, 0 with characters
 // shown as ?"

@@ -21,9 +21,9 @@ struct ReadEvent {
     std::string summary;
     int year = 0, month = 0, day = 0;
     bool allDay = false;
-    bool yearly = false;      // RRULE:FREQ=YEARLY and nothing else
-    int alarmDays = 0;        // days before the start; 0 without an alarm
-    std::vector<int> years;   // the years of the first three occurrences
+    bool yearly = false;    // RRULE:FREQ=YEARLY and nothing else
+    int alarmDays = 0;      // days before the start; 0 without an alarm
+    std::vector<int> years; // the years of the first three occurrences
 };
 
 std::vector<ReadEvent> ReadBack(const std::string& text)
@@ -87,7 +87,7 @@ std::unique_ptr<PeopleDatabase> Sample()
     PersonRecord& jan = db->Persons[0];
     jan = MakePerson("J\xE1n", "Nov\xE1k");
     jan.Events[0] = Dated(15, 3, 1985, "Narodeniny", 6);
-    jan.Events[1] = Dated(24, 5, 0, "Meniny", 3);          // year unknown: this year
+    jan.Events[1] = Dated(24, 5, 0, "Meniny", 3);           // year unknown: this year
     jan.Events[2] = Dated(31, 3, 1990, "V\xFDro\xE8ie", 6); // 31 April
     jan.Events[3] = Dated(1, 0, 1990, "Vypnut\xE9", 6, 0);  // disabled
     jan.Events[4] = Dated(1, 12, 1990, "Mesiac 13", 6);     // a month outside the year
@@ -169,7 +169,9 @@ TEST_F(IcalendarExport, UidsStayTheSameAndDifferBetweenEvents)
 TEST_F(IcalendarExport, NameDaysOfTheMainCalendarJoinTheTablesOfItsTitle)
 {
     const NameDayDatabase names =
-        NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8" "esk\xFD", 1, {{180, "Petr"}}),
+        NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8"
+                                                             "esk\xFD",
+                                                             1, {{180, "Petr"}}),
                                              CalendarFixture("Slovensk\xFD", 1, {{180, "Peter"}, {365, "Silvester"}}),
                                              CalendarFixture("Slovensk\xFD", 0, {{180, "Pavol"}, {2, "Karina"}})})
                                    .bytes());
@@ -196,7 +198,10 @@ TEST_F(IcalendarExport, LongAndSpecialTextsAreFoldedAndEscapedAndReadBackWhole)
 {
     auto db = std::make_unique<PeopleDatabase>();
     db->PersonCount = 1;
-    db->Persons[0] = MakePerson("\xD8" "ehor-\x8Ailhav\xFD-\x8Eiak", "\xC8" "iernohorsk\xFD-Pod\xBEiarsky-X");
+    db->Persons[0] = MakePerson("\xD8"
+                                "ehor-\x8Ailhav\xFD-\x8Eiak",
+                                "\xC8"
+                                "iernohorsk\xFD-Pod\xBEiarsky-X");
     const std::string label = "V\xFDro\xE8ie; svadba, \\prv\xE1 \"noc\"";
     db->Persons[0].Events[2] = Dated(1, 6, 2001, label, 6);
     const std::string text = PeopleCalendar(*db, {2026});

@@ -38,7 +38,10 @@ ToolRun RunTool(const std::string& arguments)
     return Run(std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments);
 }
 
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Has(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
 
 std::vector<std::vector<std::string>> Rows(std::string_view text)
 {
@@ -107,7 +110,7 @@ TEST_F(ExchangeTool, IcsIsReadByAnIndependentParser)
     db->Persons[0].Events[0] = Dated(15, 3, 1985, "Narodeniny", 6);
     db->Persons[0].Events[1] = Dated(29, 5, 0, "Meniny", 255);
     db->Persons[0].Events[2] = Dated(12, 5, 2010, "V\xFDro\xE8ie", 7, 0); // disabled
-    db->Persons[0].Events[3] = Dated(1, 12, 2010, "Mesiac 13", 0);       // no such month
+    db->Persons[0].Events[3] = Dated(1, 12, 2010, "Mesiac 13", 0);        // no such month
     db->Persons[1] = MakePerson("Eva", "Mal\xE1");
     db->Persons[1].Events[0] = Dated(29, 1, 0, "Narodeniny", 8);
     db->Persons[1].Events[1] = Dated(0, 255, 0, "Meniny", 3);
@@ -147,11 +150,10 @@ TEST_F(ExchangeTool, IcsIsReadByAnIndependentParser)
     EXPECT_GT(withNames.size(), 300u);
     const std::vector<std::string> june29 = {std::to_string(ThisYear()) + "-06-29", "FREQ=YEARLY",
                                              "Meniny: Peter, Pavol, Petra", "-"};
-    EXPECT_NE(std::find_if(withNames.begin(), withNames.end(),
-                           [&](const auto& row) {
-                               return std::vector<std::string>(row.begin() + 1, row.end()) == june29;
-                           }),
-              withNames.end());
+    EXPECT_NE(
+        std::find_if(withNames.begin(), withNames.end(),
+                     [&](const auto& row) { return std::vector<std::string>(row.begin() + 1, row.end()) == june29; }),
+        withNames.end());
 }
 
 TEST_F(ExchangeTool, IcsRefusesWhatItCannotRead)
@@ -179,9 +181,10 @@ TEST_F(ExchangeTool, IcsRefusesWhatItCannotRead)
     }
 }
 
-constexpr const char* kCards = "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Kov=C3=A1=C4=8D;"
-                               "Pavol\r\nBDAY:19850415\r\nEND:VCARD\r\n"
-                               "BEGIN:VCARD\nVERSION:3.0\nN:Mal\xC3\xA1;Eva\nNICKNAME:Evka\nEND:VCARD\n";
+constexpr const char* kCards =
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Kov=C3=A1=C4=8D;"
+    "Pavol\r\nBDAY:19850415\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\nVERSION:3.0\nN:Mal\xC3\xA1;Eva\nNICKNAME:Evka\nEND:VCARD\n";
 constexpr const char* kMoreCards = "BEGIN:VCARD\nVERSION:4.0\nFN:Peter \xCE\xA9mega\nBDAY:--0629\nEND:VCARD\n"
                                    "BEGIN:VCARD\nVERSION:4.0\nN:Hor\xC3\xA1k;Ivan\nANNIVERSARY:20100612\nEND:VCARD\n";
 

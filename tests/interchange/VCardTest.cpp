@@ -21,7 +21,7 @@ using interchange::VCardError;
 
 struct CardCase {
     std::string name;
-    std::string text; // one card
+    std::string text;                     // one card
     std::string first, surname, nickname; // UTF-8
     std::optional<ContactDate> birthday;
     std::optional<ContactDate> anniversary = std::nullopt;
@@ -38,10 +38,12 @@ std::vector<CardCase> CardCases()
          "END:VCARD\r\n",
          "Zuzana", "Kováčová", "", ContactDate{1985, 4, 15}},
         {"2.1 bare QUOTED-PRINTABLE and a Latin-2 charset",
-         "BEGIN:VCARD\nVERSION:2.1\nN;QUOTED-PRINTABLE;CHARSET=ISO-8859-2:=A9imko;=A9tefan\nBDAY:1970-01-31\nEND:VCARD\n",
+         "BEGIN:VCARD\nVERSION:2.1\nN;QUOTED-PRINTABLE;CHARSET=ISO-8859-2:=A9imko;=A9tefan\nBDAY:1970-01-31\nEND:"
+         "VCARD\n",
          "Štefan", "Šimko", "", ContactDate{1970, 1, 31}},
         {"2.1 Windows-1250 charset, grouped property",
-         "BEGIN:VCARD\nVERSION:2.1\nitem1.N;CHARSET=WINDOWS-1250:\x8Eiak;\xD8" "ehor\nBDAY:20000229\nEND:VCARD\n",
+         "BEGIN:VCARD\nVERSION:2.1\nitem1.N;CHARSET=WINDOWS-1250:\x8Eiak;\xD8"
+         "ehor\nBDAY:20000229\nEND:VCARD\n",
          "Řehor", "Žiak", "", ContactDate{2000, 2, 29}},
         {"3.0 folded lines, escapes, BDAY;VALUE=date",
          "BEGIN:VCARD\nVERSION:3.0\nN:O\\;Brien;Se\\,an;;;\nFN:Sean\nNICKNAME:Seanie\\, the\n  great,Sean\n"
@@ -66,13 +68,12 @@ std::vector<CardCase> CardCases()
          "END:VCARD\n",
          "Peter", "Kováč", "", ContactDate{0, 4, 15}},
         {"no N: names from FN",
-         "BEGIN:VCARD\nVERSION:3.0\nFN:J\xC3\xA1n Peter Nov\xC3\xA1k\nBDAY:19800101\nEND:VCARD\n", "Ján",
-         "Peter Novák", "", ContactDate{1980, 1, 1}},
-        {"an empty N falls back to FN",
-         "BEGIN:VCARD\nVERSION:4.0\nN:;;;;\nFN:Jana\nBDAY:19800101\nEND:VCARD\n", "Jana", "", "",
-         ContactDate{1980, 1, 1}},
-        {"a text birthday is no date",
-         "BEGIN:VCARD\nVERSION:4.0\nN:A;B\nBDAY;VALUE=text:circa 1800\nEND:VCARD\n", "B", "A", "", std::nullopt},
+         "BEGIN:VCARD\nVERSION:3.0\nFN:J\xC3\xA1n Peter Nov\xC3\xA1k\nBDAY:19800101\nEND:VCARD\n", "Ján", "Peter Novák",
+         "", ContactDate{1980, 1, 1}},
+        {"an empty N falls back to FN", "BEGIN:VCARD\nVERSION:4.0\nN:;;;;\nFN:Jana\nBDAY:19800101\nEND:VCARD\n", "Jana",
+         "", "", ContactDate{1980, 1, 1}},
+        {"a text birthday is no date", "BEGIN:VCARD\nVERSION:4.0\nN:A;B\nBDAY;VALUE=text:circa 1800\nEND:VCARD\n", "B",
+         "A", "", std::nullopt},
         {"31 April is no date", "BEGIN:VCARD\nVERSION:3.0\nN:A;B\nBDAY:1985-04-31\nEND:VCARD\n", "B", "A", "",
          std::nullopt},
         {"an AGENT card inside is not read",
@@ -203,9 +204,9 @@ TEST_F(ContactImportTest, AddsRecordsAsTheEditorMakesThem)
         const char* label;
         unsigned day, month0, year, enabled, warnIndex;
     };
-    const Expected events[] = {{"Narodeniny", 2, 10, 0, 1, 6}, {"Meniny", 0, 255, 0xEEEE, 1, 3},
-                               {"V\xFDro\xE8ie", 12, 5, 2010, 1, 6}, {"", 1, 0, 1980, 0, 0},
-                               {"", 1, 0, 1980, 0, 0},         {"", 1, 0, 1980, 0, 0}};
+    const Expected events[] = {
+        {"Narodeniny", 2, 10, 0, 1, 6}, {"Meniny", 0, 255, 0xEEEE, 1, 3}, {"V\xFDro\xE8ie", 12, 5, 2010, 1, 6},
+        {"", 1, 0, 1980, 0, 0},         {"", 1, 0, 1980, 0, 0},           {"", 1, 0, 1980, 0, 0}};
     for (std::size_t k = 0; k < kEventsPerPerson; ++k) {
         SCOPED_TRACE(k + 1);
         const PersonEvent& event = record.Events[k];
@@ -227,15 +228,15 @@ TEST_F(ContactImportTest, SkipsContactsWithoutADateAndOnesAlreadyThere)
     db->Persons[0].Events[0] = MakeEvent(15, 3, "Narodeniny");
     db->Persons[0].Events[0].Year = 1985;
 
-    const ContactImport result = AddContacts(
-        *db,
-        {MakeContact("Ján", "Novák", ContactDate{1985, 4, 15}),  // the record there
-         MakeContact("Ján", "Novák", ContactDate{1986, 4, 15}),  // another birthday: another man
-         MakeContact("Jana", "Nováková", std::nullopt),          // no date
-         MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}), // an anniversary is enough
-         MakeContact("Eva", "Malá", std::nullopt, ContactDate{2011, 1, 1}),  // same names, no birthday twice
-         MakeContact("Ján", "Novák", ContactDate{1986, 4, 15})}, // the one added above
-        std::nullopt);
+    const ContactImport result =
+        AddContacts(*db,
+                    {MakeContact("Ján", "Novák", ContactDate{1985, 4, 15}), // the record there
+                     MakeContact("Ján", "Novák", ContactDate{1986, 4, 15}), // another birthday: another man
+                     MakeContact("Jana", "Nováková", std::nullopt),         // no date
+                     MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}), // an anniversary is enough
+                     MakeContact("Eva", "Malá", std::nullopt, ContactDate{2011, 1, 1}), // same names, no birthday twice
+                     MakeContact("Ján", "Novák", ContactDate{1986, 4, 15})},            // the one added above
+                    std::nullopt);
     EXPECT_EQ(result.added, 2u);
     EXPECT_EQ(result.withoutDate, 1u);
     EXPECT_EQ(result.duplicates, 3u);
@@ -252,13 +253,12 @@ TEST_F(ContactImportTest, StopsAtTheLimitAndCountsWhatIsLeft)
 {
     auto db = std::make_unique<PeopleDatabase>();
     db->PersonCount = 253;
-    const ContactImport result = AddContacts(*db,
-                                             {MakeContact("A", "A", ContactDate{1980, 1, 1}),
-                                              MakeContact("B", "B", std::nullopt),
-                                              MakeContact("C", "C", ContactDate{1980, 1, 1}),
-                                              MakeContact("D", "D", ContactDate{1980, 1, 1}),
-                                              MakeContact("E", "E", ContactDate{1980, 1, 1})},
-                                             std::nullopt);
+    const ContactImport result =
+        AddContacts(*db,
+                    {MakeContact("A", "A", ContactDate{1980, 1, 1}), MakeContact("B", "B", std::nullopt),
+                     MakeContact("C", "C", ContactDate{1980, 1, 1}), MakeContact("D", "D", ContactDate{1980, 1, 1}),
+                     MakeContact("E", "E", ContactDate{1980, 1, 1})},
+                    std::nullopt);
     EXPECT_EQ(db->PersonCount, 255);
     EXPECT_EQ(result.added, 2u);
     EXPECT_EQ(result.withoutDate, 1u);
@@ -271,12 +271,11 @@ TEST_F(ContactImportTest, StopsAtTheLimitAndCountsWhatIsLeft)
 TEST_F(ContactImportTest, CutsNamesToTheirFieldsAndCountsLostCharacters)
 {
     auto db = std::make_unique<PeopleDatabase>();
-    const ContactImport result =
-        AddContacts(*db,
-                    {MakeContact("Maximiliánkovičko", "Nováková-Horváthová-Kráľová", ContactDate{1980, 1, 1}),
-                     MakeContact("Ωmega", "Σigma", ContactDate{1980, 1, 2}),
-                     MakeContact("Why?", "Not", ContactDate{1980, 1, 3})},
-                    std::nullopt);
+    const ContactImport result = AddContacts(
+        *db,
+        {MakeContact("Maximiliánkovičko", "Nováková-Horváthová-Kráľová", ContactDate{1980, 1, 1}),
+         MakeContact("Ωmega", "Σigma", ContactDate{1980, 1, 2}), MakeContact("Why?", "Not", ContactDate{1980, 1, 3})},
+        std::nullopt);
     EXPECT_EQ(result.added, 3u);
     EXPECT_EQ(result.cut, 1u);
     EXPECT_EQ(result.replaced, 1u);
@@ -290,7 +289,9 @@ TEST_F(ContactImportTest, NameDayIsTheMainCalendarsFirstHit)
 {
     // Calendar 0 ("Český") has Petra earlier in the year than the main calendar 1 ("Slovenský"),
     // whose second names are in calendar 2 of the same title.
-    NameDayDb = NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8" "esk\xFD", 1, {{30, "Petra"}}),
+    NameDayDb = NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8"
+                                                                     "esk\xFD",
+                                                                     1, {{30, "Petra"}}),
                                                      CalendarFixture("Slovensk\xFD", 1, {{180, "Peter"}}),
                                                      CalendarFixture("Slovensk\xFD", 0, {{181, "Petra"}})})
                                            .bytes());

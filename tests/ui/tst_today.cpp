@@ -44,9 +44,10 @@ QStringList WindowLines()
                          t("Label6") + ' ' + t("Label7")};
     if (Child<QFrame>(Form1, "Panel1")->isHidden())
         return lines;
-    lines << t("Label11") + ' ' + t("Label12") << t("Label17") + ' ' + t("Label18") + ' ' + t("Label19") + ' ' + t("Label15")
-          << t("Label13") + ' ' + t("Label14") << t("Label20") + ' ' + t("Label21") + ' ' + t("Label22") + ' ' + t("Label16")
-          << QString();
+    lines << t("Label11") + ' ' + t("Label12")
+          << t("Label17") + ' ' + t("Label18") + ' ' + t("Label19") + ' ' + t("Label15")
+          << t("Label13") + ' ' + t("Label14")
+          << t("Label20") + ' ' + t("Label21") + ' ' + t("Label22") + ' ' + t("Label16") << QString();
     lines << Child<QTextEdit>(Form1, "RichEdit1")->toPlainText().split(u'\n');
     return lines;
 }
