@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kProductId = "-//Kelmorra//Kelmorra//SK";
 constexpr const char* kUidDomain = "@kelmorra";
+constexpr int kLatestYear = 3000;
 
 // The calendars' leap rule, which differs from the program's own in the century years.
 bool GregorianLeap(int year)
@@ -123,7 +124,8 @@ bool ExportableEvent(const PersonEvent& event)
 
 int FirstYearOf(const PersonEvent& event, int thisYear)
 {
-    int year = event.Year != 0 ? event.Year : thisYear;
+    // A year beyond what calendars take (libical writes up to 3000) counts as unknown.
+    int year = event.Year != 0 && event.Year <= kLatestYear ? event.Year : thisYear;
     if (event.Month == 1 && event.Day == 29)
         while (!GregorianLeap(year))
             --year;

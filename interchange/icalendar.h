@@ -23,7 +23,7 @@ struct CalendarExport {
 // the month has (29 February counts).
 bool ExportableEvent(const PersonEvent& event);
 
-// The first day of the yearly event: the event's year, `thisYear` when unknown. 29 February of a
+// The first day of the yearly event: the event's year, `thisYear` when unknown (0) or after 3000. 29 February of a
 // year that has none moves back to the last leap year before it, so that the day exists.
 int FirstYearOf(const PersonEvent& event, int thisYear);
 

@@ -100,6 +100,10 @@ std::unique_ptr<PeopleDatabase> Sample()
     janko.Events[1] = Dated(29, 1, 1985, "Meniny", 8);
     janko.Events[2] = Dated(29, 1, 1900, "Storo\xE8ie", 7);
     janko.Events[3] = Dated(29, 1, 2000, "Milen\xE9", 0);
+    janko.Events[4] = Dated(12, 5, 6010,
+                            "Bud\xFA"
+                            "cnos\x9D",
+                            6); // a year calendars do not take
     return db;
 }
 
@@ -122,6 +126,7 @@ TEST_F(IcalendarExport, EveryEnabledEventWithARealDateIsAYearlyAllDayEvent)
         {"Meniny: Janko", 1984, 2, 29, 31, {1984, 1988, 1992}},
         {"Storočie: Janko", 1896, 2, 29, 14, {1896, 1904, 1908}},
         {"Milené: Janko", 2000, 2, 29, 1, {2000, 2004, 2008}},
+        {"Budúcnosť: Janko", 2026, 6, 12, 7, {2026, 2027, 2028}},
     };
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -144,7 +149,7 @@ TEST_F(IcalendarExport, UidsStayTheSameAndDifferBetweenEvents)
     db->Persons[2] = db->Persons[0]; // a second Ján Novák
     const std::vector<ReadEvent> first = ReadBack(PeopleCalendar(*db, {2026}));
     const std::vector<ReadEvent> again = ReadBack(PeopleCalendar(*db, {2027}));
-    ASSERT_EQ(first.size(), 8u);
+    ASSERT_EQ(first.size(), 9u);
     ASSERT_EQ(again.size(), first.size());
     std::vector<std::string> uids;
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -159,8 +164,8 @@ TEST_F(IcalendarExport, UidsStayTheSameAndDifferBetweenEvents)
     db->Persons[0].Events[0].Day = 16;
     std::swap(db->Persons[0], db->Persons[1]);
     const std::vector<ReadEvent> moved = ReadBack(PeopleCalendar(*db, {2026}));
-    ASSERT_EQ(moved.size(), 8u);
-    EXPECT_EQ(moved[4].uid, first[0].uid);
+    ASSERT_EQ(moved.size(), 9u);
+    EXPECT_EQ(moved[5].uid, first[0].uid);
     EXPECT_EQ(moved[0].uid, first[2].uid);
     db->Persons[1].Surname.assign("Nov\xE1kov\xE1");
     EXPECT_NE(interchange::EventUid(db->Persons[1], 1), first[0].uid);
