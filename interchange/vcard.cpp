@@ -92,8 +92,8 @@ std::vector<ContentLine> Unfold(std::string_view text)
         } else {
             lines.push_back({number, std::string(line)});
         }
-        const std::string& last = lines.empty() ? std::string() : lines.back().text;
-        softBreak = !last.empty() && last.back() == '=' && IsQuotedPrintable(last);
+        softBreak = !lines.empty() && !lines.back().text.empty() && lines.back().text.back() == '=' &&
+                    IsQuotedPrintable(lines.back().text);
     }
     return lines;
 }
