@@ -6,6 +6,7 @@
 #include "app/Widgets.h"
 #include "engine/exchange.h"
 #include "engine/people.h"
+#include "people/PeopleInterchange.h"
 #include "people/Unit3.h"
 
 #include <QDir>
@@ -38,6 +39,7 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setNameFilters(filters);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
+    FollowFilterWithSuffix(dialog);
     return dialog;
 }
 
@@ -112,10 +114,10 @@ void TForm4::MakeFileDialogs()
 {
     if (!SaveDialog1)
         SaveDialog1 = MakeFileDialog(this, "SaveDialog1", QStringLiteral("Exportovať databázu"),
-                                     QFileDialog::AcceptSave, {QStringLiteral("text (*.txt)")});
+                                     QFileDialog::AcceptSave, {QStringLiteral("text (*.txt)"), kCalendarFilter});
     if (!OpenDialog1)
         OpenDialog1 = MakeFileDialog(this, "OpenDialog1", QStringLiteral("Import database"), QFileDialog::AcceptOpen,
-                                     {QStringLiteral("text (*.txt)"), QStringLiteral("all files (*)")});
+                                     {QStringLiteral("text (*.txt)"), QStringLiteral("all files (*)"), kVCardFilter});
 }
 
 void TForm4::RefreshRecordList()
@@ -200,7 +202,11 @@ void TForm4::SpeedButton2Click()
 {
     MakeFileDialogs();
     const QString fileName = RunFileDialog(SaveDialog1);
-    if (!fileName.isEmpty())
+    if (fileName.isEmpty())
+        return;
+    if (ChoseFormat(SaveDialog1, fileName, kCalendarFilter))
+        ExportPeopleCalendar(SystemPathOf(fileName));
+    else
         kelmorra::ExportPeople(SystemPathOf(fileName));
 }
 
@@ -210,6 +216,13 @@ void TForm4::SpeedButton3Click()
     const QString fileName = RunFileDialog(OpenDialog1);
     if (fileName.isEmpty())
         return;
+    if (ChoseFormat(OpenDialog1, fileName, kVCardFilter)) {
+        // Adds to the records instead of replacing them.
+        const QString summary = AddVCardContacts(SystemPathOf(fileName));
+        RefreshRecordList();
+        ErrorBox::Inform(summary);
+        return;
+    }
     kelmorra::ImportPeople(SystemPathOf(fileName));
     RefreshRecordList();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
-# in build/fuzz and runs each for a bounded time on a copy of its seeds from tests/corpus/<target>/,
+# in build/fuzz and runs each for a bounded time on a copy of its seeds from tests/corpus/<target>/
+# (tests/interchange/corpus/<target>/ for the interchange library's),
 # so the repository's corpus stays as it is. Fails on any crash; the input that caused it is left
 # in build/fuzz/crashes/. Without clang++-14 it says so and does nothing.
 #   KELMORRA_FUZZ_SECONDS  time per target (default 20)
@@ -25,7 +26,7 @@ cmake --build "$tree" -j "$jobs"
 
 mkdir -p "$tree/crashes" "$tree/tmp"
 failed=0
-for seeds in tests/corpus/*/; do
+for seeds in tests/corpus/*/ tests/interchange/corpus/*/; do
     target=$(basename "$seeds")
     corpus="$tree/corpus/$target"
     log="$tree/$target.log"

@@ -17,10 +17,12 @@ ensure_packages() {
 }
 
 # What building and running the program needs.
-KELMORRA_BUILD_PACKAGES=(qt6-base-dev qt6-translations-l10n cmake ninja-build g++ fonts-liberation)
+KELMORRA_BUILD_PACKAGES=(qt6-base-dev qt6-translations-l10n cmake ninja-build g++ fonts-liberation libical-dev pkg-config)
 # What the tests need on top.
 KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth faketime
                         imagemagick)
+# The exchange tests read the exported calendars with an independent parser too.
+KELMORRA_TEST_PACKAGES+=(python3-icalendar)
 # What a screenshot without a display needs.
 KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
 # What checking the installed program's desktop files and icons needs on top (tests/install,

@@ -15,10 +15,17 @@ namespace {
 std::vector<Command> AllCommands()
 {
     std::vector<Command> all;
-    for (auto* group : {NameDayCommands, GreatDayCommands, SettingsCommands, PeopleCommands, TextCommands})
+    for (auto* group : {NameDayCommands, GreatDayCommands, SettingsCommands, PeopleCommands, InterchangeCommands,
+                        TextCommands, TodayCommands})
         for (Command& command : group())
             all.push_back(std::move(command));
     return all;
+}
+
+// "people dump", or "today" for a command that is a group alone.
+std::string Name(const Command& command)
+{
+    return *command.action ? std::string(command.group) + ' ' + command.action : std::string(command.group);
 }
 
 void PrintOverview(const std::vector<Command>& commands, const std::string& group, std::ostream& out)
@@ -27,15 +34,14 @@ void PrintOverview(const std::vector<Command>& commands, const std::string& grou
            "Builds the data files of Kelmorra and prints them back as text.\n\nCommands:\n";
     for (const Command& command : commands)
         if (group.empty() || group == command.group)
-            out << "  " << command.group << ' ' << command.action << ' ' << command.synopsis << "\n      "
-                << command.summary << '\n';
+            out << "  " << Name(command) << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\n\"kelmorra-data GROUP ACTION --help\" describes one command.\n"
            "Exit status: 0 done, 1 bad input or a file that cannot be read or written, 2 bad command line.\n";
 }
 
 void PrintHelp(const Command& command, std::ostream& out)
 {
-    out << "Usage: kelmorra-data " << command.group << ' ' << command.action << ' ' << command.synopsis
+    out << "Usage: kelmorra-data " << Name(command) << ' ' << command.synopsis
         << "\n"
         << command.summary << "\n\n"
         << command.details;
@@ -58,7 +64,9 @@ int main(int argc, char** argv)
     const Command* found = nullptr;
     for (const Command& command : commands) {
         groupKnown = groupKnown || words[0] == command.group;
-        if (words.size() > 1 && words[0] == command.group && words[1] == command.action)
+        if (words[0] != command.group)
+            continue;
+        if (!*command.action || (words.size() > 1 && words[1] == command.action))
             found = &command;
     }
     if (!found) {
@@ -73,7 +81,8 @@ int main(int argc, char** argv)
     }
 
     try {
-        const Args args = ParseArgs({words.begin() + 2, words.end()}, found->options);
+        const std::size_t skip = *found->action ? 2 : 1;
+        const Args args = ParseArgs({words.begin() + static_cast<std::ptrdiff_t>(skip), words.end()}, found->options);
         if (args.help) {
             PrintHelp(*found, std::cout);
             return 0;
@@ -81,9 +90,8 @@ int main(int argc, char** argv)
         return found->run(args, std::cout);
     } catch (const UsageError& e) {
         std::cout.flush();
-        std::cerr << "kelmorra-data " << found->group << ' ' << found->action << ": " << e.what()
-                  << "\nUsage: kelmorra-data " << found->group << ' ' << found->action << ' '
-                  << found->synopsis << '\n';
+        std::cerr << "kelmorra-data " << Name(*found) << ": " << e.what() << "\nUsage: kelmorra-data "
+                  << Name(*found) << ' ' << found->synopsis << '\n';
         return 2;
     } catch (const ToolError& e) {
         std::cout.flush();

@@ -7,6 +7,7 @@
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -53,10 +54,13 @@ bool SameDatabase(const kelmorra::PeopleDatabase& a, const kelmorra::PeopleDatab
 // Answers the window's file dialogs with `answer` and remembers the dialog asked.
 class DialogAnswer {
 public:
-    explicit DialogAnswer(QString answer)
+    // `filter`: the filter the user picks in the dialog before answering.
+    explicit DialogAnswer(QString answer, QString filter = {})
     {
-        TForm4::FileDialogAnswer = [this, answer](QFileDialog* dialog) {
+        TForm4::FileDialogAnswer = [this, answer, filter](QFileDialog* dialog) {
             asked = dialog;
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter);
             return answer;
         };
     }
@@ -240,7 +244,7 @@ private slots:
             Click(Child<QToolButton>(Form4, "SpeedButton2"));
             QCOMPARE(save.asked, Child<QFileDialog>(Form4, "SaveDialog1"));
             QCOMPARE(save.asked->windowTitle(), QStringLiteral("Exportovať databázu"));
-            QCOMPARE(save.asked->nameFilters(), QStringList({"text (*.txt)"}));
+            QCOMPARE(save.asked->nameFilters(), QStringList({"text (*.txt)", "iCalendar (*.ics)"}));
             QCOMPARE(save.asked->defaultSuffix(), QStringLiteral("txt"));
             QCOMPARE(save.asked->acceptMode(), QFileDialog::AcceptSave);
         }
@@ -267,13 +271,120 @@ private slots:
             Click(Child<QToolButton>(Form4, "SpeedButton3"));
             QCOMPARE(open.asked, Child<QFileDialog>(Form4, "OpenDialog1"));
             QCOMPARE(open.asked->windowTitle(), QStringLiteral("Import database"));
-            QCOMPARE(open.asked->nameFilters(), QStringList({"text (*.txt)", "all files (*)"}));
+            QCOMPARE(open.asked->nameFilters(), QStringList({"text (*.txt)", "all files (*)", "vCard (*.vcf)"}));
             QCOMPARE(open.asked->defaultSuffix(), QStringLiteral("txt"));
             QCOMPARE(open.asked->acceptMode(), QFileDialog::AcceptOpen);
         }
         QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
         QVERIFY(SameDatabase(PeopleDb, *before));
         QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Bobo", "Cyril Tretí"}));
+    }
+
+    void theExportFilterOrAnIcsNameWritesACalendar_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("the text filter and a .txt name: the export text") << "zoznam.txt" << "" << false;
+        QTest::newRow("the iCalendar filter chosen") << "narodeniny" << "iCalendar (*.ics)" << true;
+        QTest::newRow("a name ending in .ICS with the text filter") << "kalendar.ICS" << "" << true;
+    }
+
+    void theExportFilterOrAnIcsNameWritesACalendar()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, filter);
+        QFETCH(bool, calendar);
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        {
+            DialogAnswer save(InFolder(folder, qPrintable(file)), filter);
+            Click(Child<QToolButton>(Form4, "SpeedButton2"));
+            QVERIFY(save.asked);
+        }
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+        const QByteArray written = folder.read(file);
+        if (!calendar) {
+            QVERIFY(written.startsWith("Kelmorra v1.0.x and v1.1.x DATABASE export file\r\n3\r\n"));
+            return;
+        }
+        QVERIFY(written.startsWith("BEGIN:VCALENDAR\r\n"));
+        QCOMPARE(written.count("BEGIN:VEVENT"), 3);
+        QVERIFY(written.contains("SUMMARY:Narodeniny: Boris Druhý\r\n"));
+        QVERIFY(written.contains("DTSTART;VALUE=DATE:19800101\r\n"));
+        QVERIFY(written.contains("TRIGGER:-P7D\r\n"));
+    }
+
+    void theExportDialogTakesTheChosenFiltersExtension()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile());
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        auto* dialog = Child<QFileDialog>(Form4, "SaveDialog1");
+        // The user picks the second filter in the dialog's list of file types, then the first again.
+        dialog->show();
+        auto* types = Child<QComboBox>(dialog, "fileTypeCombo");
+        QTest::keyClick(types, Qt::Key_Down);
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("iCalendar (*.ics)"));
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("ics"));
+        QTest::keyClick(types, Qt::Key_Up);
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("txt"));
+        dialog->hide();
+    }
+
+    void aVCardFileAddsItsContactsToTheRecords_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("a .vcf name") << "kontakty.vcf" << "";
+        QTest::newRow("the vCard filter chosen") << "kontakty.txt" << "vCard (*.vcf)";
+    }
+
+    void aVCardFileAddsItsContactsToTheRecords()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, filter);
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()),
+                           {{"Slovenský", 1, {{180, "Peter"}}}, {"Slovenský", 0, {{180, "Pavol"}}}});
+        folder.write(file, std::string("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:"
+                                       "Kov=C3=A1=C4=8D;Pavol\r\nBDAY:19850415\r\nEND:VCARD\r\n"
+                                       "BEGIN:VCARD\nVERSION:3.0\nN:Prv\xC3\xA1;Anna\nBDAY:1980-01-01\nEND:VCARD\n"
+                                       "BEGIN:VCARD\nVERSION:4.0\nFN:Bez D\xC3\xA1tumu\nEND:VCARD\n"));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        {
+            DialogAnswer open(InFolder(folder, qPrintable(file)), filter);
+            Click(Child<QToolButton>(Form4, "SpeedButton3"));
+        }
+        QCOMPARE(ErrorBox::TakeRecorded(),
+                 QStringList({"Pridané kontakty: 1\nVynechané: 2 (bez dátumu 1, už v zozname 1)\n"
+                              "Skrátené mená: 0, mená so znakom \"?\": 0"}));
+        // Added behind the records there, not in their place.
+        QCOMPARE(Lines(List()), QStringList({"Anna Prvá", "Boris Druhý", "Cyril Tretí", "Pavol Kováč"}));
+        QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("4"));
+        const kelmorra::PersonRecord& added = PeopleDb.Persons[3];
+        QCOMPARE(added.Events[0].Day, 15);
+        QCOMPARE(added.Events[0].Month, 3);
+        QCOMPARE(added.Events[1].Day, 29); // Pavol's name day from the main calendar
+        QCOMPARE(added.Events[1].Month, 5);
+    }
+
+    void aBrokenVCardFileChangesNothing()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()));
+        folder.write("zly.vcf", std::string("BEGIN:VCARD\nN:A;B\nBDAY:19800101\n"));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        const auto before = std::make_unique<kelmorra::PeopleDatabase>(PeopleDb);
+        DialogAnswer open(InFolder(folder, "zly.vcf"));
+        Click(Child<QToolButton>(Form4, "SpeedButton3"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList({"line 1: a vCard that is never ended (no END:VCARD)"}));
+        QVERIFY(SameDatabase(PeopleDb, *before));
     }
 
     void anEmptyDatabaseExportsItsGroupsOnly()

@@ -1,0 +1,69 @@
+#pragma once
+// Contacts from vCard files, as phones, address books and cloud services export them (vCard 2.1
+// with QUOTED-PRINTABLE and CHARSET, 3.0 and 4.0; folded lines; LF or CR LF), and their addition to
+// the people database.
+#include "engine/people.h"
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelmorra::interchange {
+
+// A file that is no vCard file: no card in it, or a card that is never ended. `line` counts from 1.
+class VCardError : public std::runtime_error {
+public:
+    VCardError(std::size_t line, const std::string& reason);
+    std::size_t line;
+    std::string reason; // what() is "line N: " and this
+};
+
+struct ContactDate {
+    int year = 0;  // 0: not known
+    int month = 0; // 1..12
+    int day = 0;
+    friend bool operator==(const ContactDate&, const ContactDate&) = default;
+};
+
+struct Contact {
+    std::size_t line = 0;  // of its BEGIN:VCARD
+    std::string firstName; // UTF-8
+    std::string surname;
+    std::string nickname;
+    std::optional<ContactDate> birthday;
+    std::optional<ContactDate> anniversary;
+};
+
+// Every card of a vCard text, in order; a card inside another (a 2.1 AGENT) is not a contact.
+std::vector<Contact> ReadVCards(std::string_view text);
+
+// A vCard date value: 19850415, 1985-04-15, --0415, --04-15, with a time after "T" ignored. A
+// year of 1604 with X-APPLE-OMIT-YEAR=1604 means no year. nullopt for anything else, or a day
+// that the month does not have.
+std::optional<ContactDate> ParseContactDate(std::string_view value, std::string_view omitYear = {});
+
+struct ContactImport {
+    std::size_t added = 0;
+    std::size_t withoutDate = 0; // skipped: no birthday and no anniversary
+    std::size_t duplicates = 0;  // skipped: same first name, surname and birthday as a record
+    std::size_t cut = 0;         // names longer than their fields, cut to fit
+    std::size_t replaced = 0;    // names with characters Windows-1250 cannot hold, shown as "?"
+    std::size_t notAdded = 0;    // left out because the database was full
+    bool full() const { return notAdded > 0; }
+};
+
+// Appends the contacts that carry a date to `db`, as new records of group 1 with the birthday as
+// event 1 "Narodeniny", the name day as event 2 "Meniny" and an anniversary as event 3 "Výročie".
+// With `nameDayCalendar` set, the name day is the first day on which that calendar of NameDayDb
+// (or a later one of its title) holds the first name; else it stays unset, as in the editor. At
+// 255 records the rest is left out.
+ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar);
+
+// "3 added, 2 skipped (1 without a date, 1 already there), 1 cut to fit, 0 with characters
+// shown as ?"
+std::string ImportSummary(const ContactImport& result);
+
+} // namespace kelmorra::interchange

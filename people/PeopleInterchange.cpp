@@ -1,0 +1,64 @@
+#include "people/PeopleInterchange.h"
+
+#include "engine/files.h"
+#include "engine/namedaydb.h"
+#include "engine/people.h"
+#include "engine/summary.h"
+#include "engine/today.h"
+#include "interchange/icalendar.h"
+#include "interchange/vcard.h"
+
+#include <QFileDialog>
+
+#include <memory>
+#include <optional>
+
+bool ChoseFormat(const QFileDialog* dialog, const QString& fileName, const QString& filter)
+{
+    const QString extension = filter.section(QLatin1Char('*'), 1).chopped(1); // ".ics"
+    return dialog->selectedNameFilter() == filter || fileName.endsWith(extension, Qt::CaseInsensitive);
+}
+
+void FollowFilterWithSuffix(QFileDialog* dialog)
+{
+    QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+        if (filter == kCalendarFilter)
+            dialog->setDefaultSuffix(QStringLiteral("ics"));
+        else if (filter == kVCardFilter)
+            dialog->setDefaultSuffix(QStringLiteral("vcf"));
+        else
+            dialog->setDefaultSuffix(QStringLiteral("txt"));
+    });
+}
+
+void ExportPeopleCalendar(const std::string& path)
+{
+    kelmorra::interchange::CalendarExport options;
+    options.thisYear = kelmorra::CurrentDate().year;
+    kelmorra::SaveFileSafely(path, kelmorra::interchange::PeopleCalendar(kelmorra::PeopleDb, options));
+}
+
+QString AddVCardContacts(const std::string& path)
+{
+    namespace ix = kelmorra::interchange;
+    const std::vector<ix::Contact> contacts = ix::ReadVCards(kelmorra::ReadWholeFile(path));
+    std::optional<int> calendar;
+    if (!kelmorra::NameDayDb.nameTables.empty())
+        calendar = kelmorra::MainCalendarIndex();
+    // The people table takes the contacts as one change, like a text import.
+    auto copy = std::make_unique<kelmorra::PeopleDatabase>(kelmorra::PeopleDb);
+    const ix::ContactImport result = ix::AddContacts(*copy, contacts, calendar);
+    kelmorra::PeopleDb = *copy;
+
+    QString summary = QStringLiteral("Pridané kontakty: %1\nVynechané: %2 (bez dátumu %3, už v zozname %4)\n"
+                                     "Skrátené mená: %5, mená so znakom \"?\": %6")
+                          .arg(result.added)
+                          .arg(result.withoutDate + result.duplicates)
+                          .arg(result.withoutDate)
+                          .arg(result.duplicates)
+                          .arg(result.cut)
+                          .arg(result.replaced);
+    if (result.full())
+        summary += QStringLiteral("\nZoznam je plný (255 záznamov), nepridané kontakty: %1").arg(result.notAdded);
+    return summary;
+}

@@ -1,0 +1,154 @@
+// people ics / people add-vcard: the people file to and from other programs' calendars and
+// address books.
+#include "tools/commands.h"
+
+#include "engine/errors.h"
+#include "engine/namedaydb.h"
+#include "engine/people.h"
+#include "engine/today.h"
+#include "interchange/icalendar.h"
+#include "interchange/vcard.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace kelmorra::tool {
+namespace {
+
+// The groups of the bundled people file (data/CMakeLists.txt), for a people file made here.
+const char* const kDefaultGroups[] = {"* nezaradene", "Rodina", "Priatelia",
+                                      "Pr\xE1"
+                                      "ca"};
+
+const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (ndata.dat)\n"
+                                    "  --calendar N      its main calendar: the Nth offered calendar, from 0 as\n"
+                                    "                    in the settings (default 0)\n";
+
+std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
+{
+    const std::string bytes = ReadInput(file);
+    auto db = std::make_unique<PeopleDatabase>();
+    try {
+        ParsePeople(bytes, *db);
+    } catch (const InOutError& e) {
+        throw ToolError(file + ": " + e.what());
+    }
+    return db;
+}
+
+// Loads --namedays into NameDayDb and gives the index of the calendar --calendar names; nullopt
+// without --namedays.
+std::optional<int> NameDayCalendar(const Args& args)
+{
+    if (!args.has("--namedays")) {
+        if (args.has("--calendar"))
+            throw UsageError("--calendar needs --namedays");
+        return std::nullopt;
+    }
+    const std::string file = args.single("--namedays");
+    const long long position = ParseNumber("--calendar", args.single("--calendar", "0"), 0, 254);
+    try {
+        NameDayDb = NameDayDatabase::Parse(ReadInput(file));
+    } catch (const InOutError& e) {
+        throw ToolError(file + ": " + e.what());
+    }
+    const std::vector<int> offered = OfferedCalendars();
+    if (static_cast<std::size_t>(position) >= offered.size())
+        throw ToolError(file + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
+                        std::to_string(position) + " is not one of them");
+    return offered[static_cast<std::size_t>(position)];
+}
+
+int RunIcs(const Args& args, std::ostream&)
+{
+    args.expectOperands(1, "PEOPLEFILE");
+    const std::string output = args.required("-o");
+    const std::unique_ptr<PeopleDatabase> db = ReadPeople(args.operands[0]);
+    interchange::CalendarExport options;
+    options.thisYear = CurrentDate().year;
+    if (const std::optional<int> calendar = NameDayCalendar(args)) {
+        options.nameDays = &NameDayDb;
+        options.nameDayCalendar = *calendar;
+    }
+    WriteOutput(output, interchange::PeopleCalendar(*db, options));
+    return 0;
+}
+
+int RunAddVcard(const Args& args, std::ostream& out)
+{
+    if (args.operands.size() < 2)
+        throw UsageError(args.operands.empty() ? "missing PEOPLEFILE" : "missing IN.vcf");
+    const std::string& peopleFile = args.operands[0];
+    const bool exists = std::filesystem::exists(peopleFile);
+    std::unique_ptr<PeopleDatabase> db;
+    if (exists) {
+        db = ReadPeople(peopleFile);
+    } else {
+        db = std::make_unique<PeopleDatabase>();
+        for (const char* group : kDefaultGroups)
+            db->Groups.names[db->GroupCount++].assign(group);
+    }
+    const std::optional<int> calendar = NameDayCalendar(args);
+
+    std::vector<interchange::Contact> contacts;
+    for (std::size_t i = 1; i < args.operands.size(); ++i) {
+        const std::string& file = args.operands[i];
+        try {
+            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(file)))
+                contacts.push_back(std::move(contact));
+        } catch (const interchange::VCardError& e) {
+            throw ToolError(Where(file, e.line) + ": " + e.reason);
+        }
+    }
+    const interchange::ContactImport result = interchange::AddContacts(*db, contacts, calendar);
+    if (result.added > 0 || !exists)
+        WriteOutput(peopleFile, SerializePeople(*db));
+    out << interchange::ImportSummary(result) << '\n';
+    if (result.full())
+        throw ToolError(peopleFile + ": the people file is full (255 records); " + std::to_string(result.notAdded) +
+                        " contacts were not added");
+    return 0;
+}
+
+} // namespace
+
+std::vector<Command> InterchangeCommands()
+{
+    return {
+        {"people",
+         "ics",
+         "PEOPLEFILE -o OUT.ics [--namedays NDATA [--calendar N]]",
+         "Writes the people's events as an iCalendar file for other calendars.",
+         "Every enabled event with a real day and month becomes a yearly all-day event \"Label: name\"\n"
+         "(the name as the records list shows it) from its date in its year, or in this year when\n"
+         "the year is unknown, with an alarm as many days before as its reminder starts. An event on\n"
+         "29 February starts in a leap year and, as calendars repeat it, comes only in leap years.\n"
+         "The UIDs stay the same from one export to the next. With --namedays every day of the main\n"
+         "calendar that has names adds a yearly event \"Meniny: Peter, Pavol\".\n\n"
+         "Options:\n"
+         "  -o FILE           the file to write\n" +
+             kNameDayOptions,
+         {"-o", "--namedays", "--calendar"},
+         RunIcs},
+        {"people",
+         "add-vcard",
+         "PEOPLEFILE IN.vcf... [--namedays NDATA [--calendar N]]",
+         "Adds the contacts of vCard files that carry a date to a people file.",
+         "Reads vCard 2.1, 3.0 and 4.0 as phones, address books and cloud services export them. The\n"
+         "name comes from N (else FN), the nickname from NICKNAME; BDAY becomes the birthday\n"
+         "\"Narodeniny\" (with or without a year) and ANNIVERSARY or X-ANNIVERSARY the event\n"
+         "\"V\xC3\xBDro\xC4\x8Die\". Names are cut to their fields; a character that Windows-1250 cannot hold\n"
+         "becomes \"?\". Contacts without a date, and those with the first name, surname and birthday\n"
+         "of a record already there, are skipped. With --namedays the name day \"Meniny\" is the first\n"
+         "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
+         "bundled file's groups. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
+         "added, and the exit status is 1.\n\n"
+         "Options:\n" +
+             kNameDayOptions,
+         {"--namedays", "--calendar"},
+         RunAddVcard},
+    };
+}
+
+} // namespace kelmorra::tool
