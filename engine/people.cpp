@@ -60,10 +60,15 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
 
 void LoadPeopleFile()
 {
-    ParsePeople(ReadWholeFile(SystemPath(Settings.PeopleFile.view())), PeopleDb);
+    ParsePeople(ReadFileHead(SystemPath(Settings.PeopleFile.view()), kPeopleFileMaxSize), PeopleDb);
 }
 
-void SavePeopleFile() { SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb)); }
+// The file it replaces stays as NAME.bak: a wrong remove, clear or import followed by a save can
+// then still be undone by hand.
+void SavePeopleFile()
+{
+    SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb), Backup::Keep);
+}
 
 void NameUnassignedGroup() { PeopleDb.Groups.names[0].assign(kUnassignedGroupName); }
 

@@ -97,7 +97,7 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
 std::string ReadInput(const std::string& path)
 {
     try {
-        return ReadWholeFile(path);
+        return ReadWholeFile(path, kMaxInputSize);
     } catch (const InOutError& e) {
         throw ToolError(path + ": " + e.what());
     }

@@ -13,7 +13,6 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include <csignal>
 #include <cstring>
 #include <sched.h>
 #include <sys/mount.h>
@@ -32,7 +31,6 @@ public:
     FaultInFolder(Fault fault, const QString& folder) : m_fault(fault), m_folder(QFile::encodeName(folder))
     {
         if (fault == Fault::FileSizeLimit) {
-            m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
             ::getrlimit(RLIMIT_FSIZE, &m_previousLimit);
             const rlimit limit{100, m_previousLimit.rlim_max}; // less than either file
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -62,7 +60,6 @@ public:
     {
         if (m_fault == Fault::FileSizeLimit) {
             ::setrlimit(RLIMIT_FSIZE, &m_previousLimit);
-            std::signal(SIGXFSZ, m_previousSignal);
         } else if (m_mounted) {
             [[maybe_unused]] const int left = ::chdir("/");
             ::umount2(m_folder.constData(), 0);
@@ -80,7 +77,6 @@ private:
     Fault m_fault;
     QByteArray m_folder;
     rlimit m_previousLimit{};
-    void (*m_previousSignal)(int) = SIG_DFL;
     bool m_mounted = false;
 };
 
