@@ -6,4 +6,4 @@ file(GLOB KELMORRA_UI_SOURCES CONFIGURE_DEPENDS
 list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES})
 target_include_directories(kelmorra_ui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE kelmorra_warnings)
+target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine Qt6::Widgets PRIVATE Qt6::Network kelmorra_warnings)
