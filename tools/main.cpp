@@ -4,6 +4,7 @@
 #include "tools/commands.h"
 
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,20 +79,21 @@ int main(int argc, char** argv)
             PrintHelp(*found, std::cout);
             return 0;
         }
-        return found->run(args, std::cout);
+        // A command that fails prints nothing but its message: the output is held until it is done.
+        std::ostringstream out;
+        const int status = found->run(args, out);
+        std::cout << out.str();
+        return status;
     } catch (const UsageError& e) {
-        std::cout.flush();
         std::cerr << "kelmorra-data " << found->group << ' ' << found->action << ": " << e.what()
                   << "\nUsage: kelmorra-data " << found->group << ' ' << found->action << ' '
                   << found->synopsis << '\n';
         return 2;
     } catch (const ToolError& e) {
-        std::cout.flush();
         std::cerr << "kelmorra-data: " << e.what() << '\n';
         return 1;
     } catch (const std::exception& e) {
         // An engine error that no command turned into a message with a file name.
-        std::cout.flush();
         std::cerr << "kelmorra-data: " << e.what() << '\n';
         return 1;
     }
