@@ -45,6 +45,13 @@ cmake -S . -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TY
 cmake --build "$tree" -j "$jobs"
 
 mkdir -p "$tree/crashes" "$tree/tmp"
+# The targets' own folders: in memory where the system offers it, since the file layer's target
+# syncs every file it saves.
+tmp="$tree/tmp"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    tmp=$(mktemp -d /dev/shm/kelmorra-fuzz.XXXXXX)
+    trap 'rm -rf "$tmp"' EXIT
+fi
 
 # Runs one target; its log is build/fuzz/<target>.log, its outcome one line on stdout.
 fuzz_target() {
@@ -54,7 +61,7 @@ fuzz_target() {
     mkdir -p "$corpus"
     cp "tests/corpus/$target/"* "$corpus/"
     max_len=$("$tree/tests/fuzz/fuzz_limits" "$target")
-    if TMPDIR="$tree/tmp" "$tree/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
+    if TMPDIR="$tmp" "$tree/tests/fuzz/$target" -max_total_time="$seconds" -runs="$runs" \
            ${max_len:+-max_len="$max_len"} -print_final_stats=1 -artifact_prefix="$tree/crashes/$target-" \
            "$corpus" >"$log" 2>&1; then
         local done_runs size
