@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <cstring>
+#include <new>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -144,6 +145,13 @@ private slots:
 
         QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 20}), QStringList{message});
         QVERIFY(Form1->isVisible());
+    }
+
+    void runningOutOfMemoryShowsNoLibraryName()
+    {
+        ErrorBox::TakeRecorded();
+        RunHandler([] { throw std::bad_alloc(); });
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{QStringLiteral("Out of memory")});
     }
 
     void aFailedSaveShowsThePlatformsTextAndKeepsTheFiles_data()

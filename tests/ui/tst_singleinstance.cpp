@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
@@ -21,7 +22,7 @@ namespace {
 // A started program, ended when the object goes.
 class Program {
 public:
-    explicit Program(const QString& folder)
+    explicit Program(const QString& folder) : m_folder(folder)
     {
         m_process.setProgram(QStringLiteral(KELMORRA_PROGRAM));
         m_process.setWorkingDirectory(folder);
@@ -33,6 +34,8 @@ public:
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished();
+            // A killed program leaves its socket behind.
+            QLocalServer::removeServer(SingleInstance::ServerName(m_folder));
         }
     }
     Program(const Program&) = delete;
@@ -42,6 +45,7 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
 
 private:
+    QString m_folder;
     QProcess m_process;
 };
 
