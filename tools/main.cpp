@@ -3,6 +3,8 @@
 // 2 for a command line it does not understand.
 #include "tools/commands.h"
 
+#include "engine/files.h"
+
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -46,6 +48,8 @@ void PrintHelp(const Command& command, std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // A write beyond a file-size limit fails with its message instead of ending the tool.
+    kelmorra::IgnoreFileSizeSignal();
     const std::vector<std::string> words(argv + 1, argv + argc);
     const std::vector<Command> commands = AllCommands();
 
