@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -237,6 +238,25 @@ public:
         m_name.clear();
     }
 
+    // Swaps the complete file with the target in one step: the target then holds the new bytes and
+    // the temporary name the old file. False where the file system cannot swap names.
+    bool swapWithTarget()
+    {
+        if (::renameat2(AT_FDCWD, m_name.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0)
+            return true;
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+            return false;
+        throw InOutError::FromErrno(errno);
+    }
+
+    // Gives the file under the temporary name the name `name`; on failure it is removed with the
+    // object.
+    void moveTo(const std::string& name)
+    {
+        if (::rename(m_name.c_str(), name.c_str()) == 0)
+            m_name.clear();
+    }
+
 private:
     static constexpr const char* kProcFd = "/proc/self/fd/";
     std::string m_target;
@@ -245,16 +265,22 @@ private:
     std::string m_name;
 };
 
-// The file at `target` (regular, with permission bits `mode`) becomes `target`.bak. A second name
-// for the same file costs nothing and keeps its bits; where the file system has no such names the
-// bytes are copied.
+// Where the backup of `target` may go: nothing or a regular file (or a link) is there.
+std::string BackupName(const std::string& target)
+{
+    std::string backup = target + std::string(kBackupSuffix);
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throw InOutError(InOutError::AccessDenied);
+    return backup;
+}
+
+// The file at `target` (regular, with permission bits `mode`) becomes `target`.bak, for a file
+// system that cannot swap two names. A second name for the same file costs nothing and keeps its
+// bits; where the file system has no such names the bytes are copied.
 void KeepBackup(const std::string& target, mode_t mode)
 {
-    const std::string backup = target + std::string(kBackupSuffix);
-    struct stat st {};
-    if (::stat(backup.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw InOutError(InOutError::AccessDenied);
-
+    const std::string backup = BackupName(target);
     std::string linked;
     try {
         linked = FreeTempName(backup,
@@ -344,10 +370,23 @@ void SaveFileSafely(const std::string& path, std::string_view content, Backup ba
     TempFile temp(target);
     temp.write(content);
     temp.sync(mode);
-    if (replacing && backup == Backup::Keep)
-        KeepBackup(target, mode);
-    temp.close();
-    temp.replaceTarget();
+    if (replacing && backup == Backup::Keep) {
+        // The old file leaves the target's name and takes the backup's, where the system can swap
+        // two names: a save killed at any moment then leaves a whole backup, and the slow part
+        // (removing the backup before) happens in the last step, which always completes.
+        const std::string backupName = BackupName(target);
+        temp.close();
+        if (temp.swapWithTarget()) {
+            // The save is done; a backup that cannot be named leaves the one before.
+            temp.moveTo(backupName);
+        } else {
+            KeepBackup(target, mode);
+            temp.replaceTarget();
+        }
+    } else {
+        temp.close();
+        temp.replaceTarget();
+    }
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.
     const FileDescriptor dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)

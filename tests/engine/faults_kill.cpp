@@ -86,6 +86,7 @@ TEST_F(KilledSaveTest, TheFileIsAlwaysTheOldOrTheNewDatabase)
         const std::string onDisk = ReadFile("osobne.dat");
         ASSERT_TRUE(onDisk == images[0] || onDisk == images[1])
             << "the file is neither database: " << onDisk.size() << " bytes";
+        // The first save made the backup; every later one replaced it whole.
         const std::string backup = ReadFile("osobne.dat.bak");
         ASSERT_TRUE(backup == images[0] || backup == images[1])
             << "the backup is neither database: " << backup.size() << " bytes";
