@@ -9,6 +9,7 @@
 #include "app/Unit8.h"
 #include "app/Version.h"
 #include "app/Widgets.h"
+#include "engine/files.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
@@ -23,6 +24,9 @@
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
+    // A save beyond a file-size limit then fails with its error and keeps the old file, instead of
+    // ending the program and losing every unsaved change.
+    kelmorra::IgnoreFileSizeSignal();
     // The application's title. (A display name would also be appended to every window title.)
     setApplicationName(QStringLiteral("Kelmorra"));
     setApplicationVersion(QStringLiteral(KELMORRA_VERSION));

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <new>
+
 namespace ErrorBox {
 namespace {
 bool g_recording = false;
@@ -34,7 +36,14 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
 
 void Show(const QString& text) { ShowBox(QMessageBox::Critical, text); }
 
-void Show(const std::exception& error) { Show(ToQString(error.what())); }
+void Show(const std::exception& error)
+{
+    // The library's name for it means nothing to the user.
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        Show(QStringLiteral("Out of memory"));
+    else
+        Show(ToQString(error.what()));
+}
 
 void Inform(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 

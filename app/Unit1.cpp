@@ -207,7 +207,9 @@ void TForm1::SpeedButton2Click()
 
 void TForm1::SpeedButton3Click()
 {
-    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt"));
+    // The history is a page of text; a file of a megabyte is something else, and is refused.
+    constexpr std::size_t kHistoryMaxSize = std::size_t{1} << 20;
+    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt", kHistoryMaxSize));
     history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     CreateSecondaryForms();
     Form7->Memo1->setPlainText(history);

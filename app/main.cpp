@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/SingleInstance.h"
 #include "app/Unit1.h"
 
 int main(int argc, char** argv)
@@ -7,6 +8,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = RunCommandLine(argc, argv))
         return *status;
     Application application(argc, argv);
+    if (const std::optional<int> status = SingleInstance::ClaimCurrentFolder())
+        return *status;
     // Only the main window is built before it is shown; the other seven follow its first paint.
     CreateMainForm();
     CreateSecondaryFormsAfterFirstPaint();

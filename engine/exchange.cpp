@@ -99,7 +99,7 @@ void ExportPeople(const std::string& path) { SaveFileSafely(path, ExportText(Peo
 
 void ImportPeople(const std::string& path)
 {
-    const std::string text = ReadWholeFile(path);
+    const std::string text = ReadWholeFile(path, kExportFileMaxSize);
     auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
     ImportText(text, *copy);
     PeopleDb = *copy;

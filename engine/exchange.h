@@ -10,6 +10,27 @@ namespace kelmorra {
 
 inline constexpr std::string_view kExportHeader = "Kelmorra v1.0.x and v1.1.x DATABASE export file";
 
+namespace detail {
+// A line of `chars` characters and its CR LF.
+constexpr std::size_t ExportLine(std::size_t chars)
+{
+    return chars + 2;
+}
+constexpr std::size_t kByteLine = ExportLine(3);
+constexpr std::size_t kFlagLine = ExportLine(3);
+constexpr std::size_t kEventLines =
+    kByteLine + kByteLine + ExportLine(5) + ExportLine(decltype(PersonEvent::Label)::Width) + kFlagLine + kByteLine;
+constexpr std::size_t kRecordLines = ExportLine(decltype(PersonRecord::FirstName)::Width) +
+                                     ExportLine(decltype(PersonRecord::Surname)::Width) + kFlagLine + kByteLine +
+                                     kEventsPerPerson * kEventLines;
+} // namespace detail
+
+// The largest export text: 255 records and 32 group names, every field at full width. A larger
+// file is refused unread.
+inline constexpr std::size_t kExportFileMaxSize = detail::ExportLine(kExportHeader.size()) + detail::kByteLine +
+                                                  kMaxPersons * detail::kRecordLines + detail::ExportLine(2) +
+                                                  kMaxGroups * detail::ExportLine(GroupName::Width);
+
 // The export text of a database.
 std::string ExportText(const PeopleDatabase& db);
 // Reads an export text into `db`. Nicknames and reserved bytes are not part of the text and keep

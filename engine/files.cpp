@@ -3,23 +3,34 @@
 #include "engine/errors.h"
 #include "engine/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kelmorra {
 namespace {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -53,7 +64,7 @@ std::string SaveTarget(const std::string& path)
     for (int hops = 0; hops < 40; ++hops) {
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
-        if (n < 0)
+        if (n <= 0)
             return target;
         std::string link(buf, static_cast<std::size_t>(n));
         if (link.front() != '/') {
@@ -74,25 +85,45 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-} // namespace
+std::string NameOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-std::string ReadWholeFile(const std::string& path)
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::string_view kBackupSuffix = ".bak";
+// Temporary names end in a number below 10^9.
+constexpr std::size_t kTempDigits = 9;
+
+// Opens a regular file for reading. The file is looked at before it is opened, and opened without
+// waiting, so that a pipe or a device never blocks the program or feeds it without end.
+FileDescriptor OpenRegularFile(const std::string& path, struct stat& st)
 {
     CheckName(path);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (::stat(path.c_str(), &st) != 0)
+        throw InOutError::FromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        throw InOutError(InOutError::AccessDenied);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         throw InOutError::FromErrno(errno);
-    struct stat st {};
+    // The name may have been given to another file in between.
     if (::fstat(fd.get(), &st) != 0)
         throw InOutError::FromErrno(errno);
-    if (S_ISDIR(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         throw InOutError(InOutError::AccessDenied);
+    return fd;
+}
+
+// At most `limit` bytes from the file's current position.
+std::string ReadUpTo(int fd, std::size_t limit, off_t sizeHint)
+{
     std::string content;
-    if (st.st_size > 0)
-        content.reserve(static_cast<std::size_t>(st.st_size));
+    content.reserve(std::min(limit, static_cast<std::size_t>(std::max<off_t>(sizeHint, 0))));
     char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    while (content.size() < limit) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - content.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -105,6 +136,207 @@ std::string ReadWholeFile(const std::string& path)
     return content;
 }
 
+// Finds a free name `base` + ".tmp-N" for `create`, which makes the file under `name` and returns
+// false with errno set when it cannot.
+template <class Create> std::string FreeTempName(const std::string& base, Create create)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base + std::string(kTempMark) + std::to_string(random() % 1000000000ULL);
+        if (create(name))
+            return name;
+        if (errno != EEXIST)
+            throw InOutError::FromErrno(errno);
+    }
+    throw InOutError(InOutError::AccessDenied);
+}
+
+// The new content of a file on its way to the file's name. The bytes go first into a file without
+// a name, where the system offers one: a save that is killed half-way then leaves nothing behind.
+// The file gets its temporary name only once it is complete, right before it replaces the target.
+// A temporary file that did not replace its target is removed.
+class TempFile {
+public:
+    explicit TempFile(const std::string& target) : m_target(target)
+    {
+        if (::access(kProcFd, X_OK) == 0)
+            m_fd = FileDescriptor(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        m_anonymous = m_fd.get() >= 0;
+        if (!m_anonymous)
+            m_name = FreeTempName(target, [this](const std::string& name) {
+                m_fd = FileDescriptor(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+                return m_fd.get() >= 0;
+            });
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile()
+    {
+        if (!m_name.empty())
+            ::unlink(m_name.c_str());
+    }
+
+    void write(std::string_view bytes)
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(m_fd.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw InOutError::FromErrno(errno);
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Copies what is left to read from `source`.
+    void copyFrom(int source)
+    {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(source, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw InOutError::FromErrno(errno);
+            }
+            if (n == 0)
+                return;
+            write(std::string_view(buf, static_cast<std::size_t>(n)));
+        }
+    }
+
+    // Gives the file its permission bits and puts it on the disk.
+    void sync(mode_t mode)
+    {
+        if (::fchmod(m_fd.get(), mode) != 0)
+            throw InOutError::FromErrno(errno);
+        if (::fsync(m_fd.get()) != 0)
+            throw InOutError::FromErrno(errno);
+    }
+
+    // Gives the complete file its temporary name and closes it, right before it replaces the
+    // target.
+    void close()
+    {
+        if (m_anonymous) {
+            // A failure here leaves nothing to remove: the file still has no name.
+            const std::string self = kProcFd + std::to_string(m_fd.get());
+            m_name = FreeTempName(m_target, [&self](const std::string& name) {
+                return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            });
+        }
+        if (m_fd.close() != 0)
+            throw InOutError::FromErrno(errno);
+    }
+
+    void replaceTarget()
+    {
+        if (::rename(m_name.c_str(), m_target.c_str()) != 0)
+            throw InOutError::FromErrno(errno);
+        m_name.clear();
+    }
+
+    // Swaps the complete file with the target in one step: the target then holds the new bytes and
+    // the temporary name the old file. False where the file system cannot swap names.
+    bool swapWithTarget()
+    {
+        if (::renameat2(AT_FDCWD, m_name.c_str(), AT_FDCWD, m_target.c_str(), RENAME_EXCHANGE) == 0)
+            return true;
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+            return false;
+        throw InOutError::FromErrno(errno);
+    }
+
+    // Gives the file under the temporary name the name `name`; on failure it is removed with the
+    // object.
+    void moveTo(const std::string& name)
+    {
+        if (::rename(m_name.c_str(), name.c_str()) == 0)
+            m_name.clear();
+    }
+
+private:
+    static constexpr const char* kProcFd = "/proc/self/fd/";
+    std::string m_target;
+    FileDescriptor m_fd;
+    bool m_anonymous = false;
+    std::string m_name;
+};
+
+// Where the backup of `target` may go: nothing or a regular file (or a link) is there.
+std::string BackupName(const std::string& target)
+{
+    std::string backup = target + std::string(kBackupSuffix);
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        throw InOutError(InOutError::AccessDenied);
+    return backup;
+}
+
+// The file at `target` (regular, with permission bits `mode`) becomes `target`.bak, for a file
+// system that cannot swap two names. A second name for the same file costs nothing and keeps its
+// bits; where the file system has no such names the bytes are copied.
+void KeepBackup(const std::string& target, mode_t mode)
+{
+    const std::string backup = BackupName(target);
+    std::string linked;
+    try {
+        linked = FreeTempName(backup,
+                              [&target](const std::string& name) { return ::link(target.c_str(), name.c_str()) == 0; });
+    } catch (const InOutError&) {
+        // No second names here (or not for this file): copy it.
+        struct stat source {};
+        FileDescriptor old = OpenRegularFile(target, source);
+        TempFile copy(backup);
+        copy.copyFrom(old.get());
+        copy.sync(mode);
+        copy.close();
+        copy.replaceTarget();
+        return;
+    }
+    if (::rename(linked.c_str(), backup.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(linked.c_str());
+        throw InOutError::FromErrno(err);
+    }
+}
+
+bool IsLeftoverName(std::string_view entry, std::string_view base)
+{
+    if (entry.substr(0, base.size()) != base)
+        return false;
+    entry.remove_prefix(base.size());
+    if (entry.substr(0, kTempMark.size()) != kTempMark)
+        return false;
+    entry.remove_prefix(kTempMark.size());
+    return !entry.empty() && entry.size() <= kTempDigits &&
+           std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path, std::size_t maxSize)
+{
+    struct stat st {};
+    const FileDescriptor fd = OpenRegularFile(path, st);
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
+        throw InOutError(kFileTooLarge);
+    // The size the system reports may be wrong (a file that grows, or one made up as it is read).
+    std::string content = ReadUpTo(fd.get(), maxSize + 1, st.st_size);
+    if (content.size() > maxSize)
+        throw InOutError(kFileTooLarge);
+    return content;
+}
+
+std::string ReadFileHead(const std::string& path, std::size_t maxSize)
+{
+    struct stat st {};
+    const FileDescriptor fd = OpenRegularFile(path, st);
+    return ReadUpTo(fd.get(), maxSize, st.st_size);
+}
+
 void ByteReader::read(void* out, std::size_t size)
 {
     const std::size_t n = std::min(size, remaining());
@@ -115,11 +347,10 @@ void ByteReader::read(void* out, std::size_t size)
         throw InOutError(InOutError::ReadBeyondEnd);
 }
 
-void SaveFileSafely(const std::string& path, std::string_view content)
+void SaveFileSafely(const std::string& path, std::string_view content, Backup backup)
 {
     CheckName(path);
     const std::string target = SaveTarget(path);
-    const std::string folder = FolderOf(target);
 
     mode_t mode = 0666 & ~[] {
         const mode_t mask = ::umask(0);
@@ -127,75 +358,74 @@ void SaveFileSafely(const std::string& path, std::string_view content)
         return mask;
     }();
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    if (replacing) {
+        // Only a regular file is replaced, and only one its owner may write: the superuser's
+        // right to write anything does not extend to a file its user has made read-only.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)
             throw InOutError(InOutError::AccessDenied);
         mode = st.st_mode & 07777;
     }
 
-    // The new content goes first into a file without a name, where the system offers one: a save
-    // that is killed half-way then leaves nothing behind. The file gets its temporary name only
-    // once it is complete, right before it replaces the target.
-    const std::string procFd = "/proc/self/fd/";
-    int raw = ::access(procFd.c_str(), X_OK) == 0 ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
-    const bool anonymous = raw >= 0;
-    std::string temp;
-    auto named = [&](auto create) {
-        static std::mt19937_64 random{std::random_device{}()};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temp = target + ".tmp-" + std::to_string(random() % 1000000000ULL);
-            if (create())
-                return;
-            if (errno != EEXIST)
-                throw InOutError::FromErrno(errno);
+    TempFile temp(target);
+    temp.write(content);
+    temp.sync(mode);
+    if (replacing && backup == Backup::Keep) {
+        // The old file leaves the target's name and takes the backup's, where the system can swap
+        // two names: a save killed at any moment then leaves a whole backup, and the slow part
+        // (removing the backup before) happens in the last step, which always completes.
+        const std::string backupName = BackupName(target);
+        temp.close();
+        if (temp.swapWithTarget()) {
+            // The save is done; a backup that cannot be named leaves the one before.
+            temp.moveTo(backupName);
+        } else {
+            KeepBackup(target, mode);
+            temp.replaceTarget();
         }
-        throw InOutError(InOutError::AccessDenied);
-    };
-    if (!anonymous)
-        named([&] { return (raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) >= 0; });
-    FileDescriptor fd(raw);
-
-    auto fail = [&](int err) {
-        fd.close();
-        if (!temp.empty())
-            ::unlink(temp.c_str());
-        return InOutError::FromErrno(err);
-    };
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd.get(), content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fchmod(fd.get(), mode) != 0)
-        throw fail(errno);
-    if (::fsync(fd.get()) != 0)
-        throw fail(errno);
-    if (anonymous) {
-        // A failure here leaves nothing to remove: the file still has no name.
-        const std::string self = procFd + std::to_string(fd.get());
-        named([&] { return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0; });
-    }
-    if (fd.close() != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw InOutError::FromErrno(err);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw InOutError::FromErrno(err);
+    } else {
+        temp.close();
+        temp.replaceTarget();
     }
     // Make the rename itself durable; a folder that cannot be synced does not undo the save.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor dir(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         ::fsync(dir.get());
 }
 
-std::string SystemPath(std::string_view cp1250Name) { return Utf8FromCp1250(cp1250Name); }
+void RemoveSaveLeftovers(const std::string& path) noexcept
+{
+    try {
+        CheckName(path);
+        const std::string target = SaveTarget(path);
+        const std::string name = NameOf(target);
+        const std::string backup = name + std::string(kBackupSuffix);
+        DIR* dir = ::opendir(FolderOf(target).c_str());
+        if (!dir)
+            return;
+        const std::time_t now = std::time(nullptr);
+        while (const dirent* entry = ::readdir(dir)) {
+            if (!IsLeftoverName(entry->d_name, name) && !IsLeftoverName(entry->d_name, backup))
+                continue;
+            struct stat st {};
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                now - st.st_mtime > 60)
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+    } catch (...) {
+        // Housekeeping only: a leftover that stays harms nothing.
+    }
+}
+
+void IgnoreFileSizeSignal() noexcept
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string SystemPath(std::string_view cp1250Name)
+{
+    return Utf8FromCp1250(cp1250Name);
+}
 
 } // namespace kelmorra

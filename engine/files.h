@@ -1,14 +1,25 @@
 #pragma once
 // File access of the engine: checked reads that raise InOutError, and saves that replace a file
-// whole or not at all.
+// whole or not at all. Both touch regular files only: a folder, a pipe, a device or a socket is
+// refused with "File access denied" before a byte is read or written.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kelmorra {
 
-// The whole content of a file. Raises InOutError when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& path);
+// The code of the error for a file larger than any valid file of its kind ("I/O error 27", the
+// system's number for a file that is too large).
+inline constexpr int kFileTooLarge = 27;
+
+// The whole content of a regular file of at most `maxSize` bytes. Raises InOutError when it cannot
+// be opened or read, and the error kFileTooLarge for a larger file, of which no more than
+// `maxSize` + 1 bytes are ever read.
+std::string ReadWholeFile(const std::string& path, std::size_t maxSize);
+
+// The first `maxSize` bytes of a regular file (all of a shorter one), for the formats whose
+// readers ignore what follows their last field; the rest is never read.
+std::string ReadFileHead(const std::string& path, std::size_t maxSize);
 
 // Reads a byte image front to back; every read must deliver all it asks for.
 class ByteReader {
@@ -25,11 +36,25 @@ private:
     std::size_t m_pos = 0;
 };
 
+enum class Backup { None, Keep };
+
 // Replaces the file at `path` with `content`: the bytes go to a temporary file in the same folder,
-// which is flushed to disk and renamed over the target (a symbolic link is followed to its target;
-// an existing file's permission bits are kept). A failure raises InOutError and leaves the old file
-// as it was, with no temporary file behind.
-void SaveFileSafely(const std::string& path, std::string_view content);
+// which is flushed to disk and renamed over the target (a symbolic link is followed to its target
+// and stays a link; an existing file's permission bits are kept). A target that is not a regular
+// file, or whose owner may not write it (mode 0444), is refused with "File access denied", also
+// for the superuser. With Backup::Keep the file it replaces is kept first as NAME.bak beside it
+// (one generation, with the old file's permission bits). A failure raises InOutError and leaves
+// the old file as it was, with no temporary file behind.
+void SaveFileSafely(const std::string& path, std::string_view content, Backup backup = Backup::None);
+
+// Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
+// NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any
+// other file stays; nothing is raised.
+void RemoveSaveLeftovers(const std::string& path) noexcept;
+
+// Makes a write beyond the process's file-size limit fail with "Disk full" instead of ending the
+// program (the system's default for that signal). The program calls it once at start-up.
+void IgnoreFileSizeSignal() noexcept;
 
 // A file name as the program stores it (Windows-1250) turned into a path for the system (UTF-8).
 std::string SystemPath(std::string_view cp1250Name);

@@ -79,7 +79,8 @@ GreatDaySearch SearchGreatDays(std::string_view text, int today)
 
 void LoadGreatDays(const std::string& fileName)
 {
-    const GreatDaySearch found = SearchGreatDays(ReadWholeFile(SystemPath(fileName)), TodayInfo.dayOfYear);
+    const GreatDaySearch found =
+        SearchGreatDays(ReadWholeFile(SystemPath(fileName), kGreatDaysFileMaxSize), TodayInfo.dayOfYear);
     LastGreatDay = found.last;
     NextGreatDay = found.next;
 }

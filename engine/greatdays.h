@@ -5,6 +5,7 @@
 // Lines that are empty or begin with ";" are skipped.
 #include "engine/text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace kelmorra {
 
 inline constexpr std::int32_t kNoGreatDay = 400;
 inline constexpr std::string_view kNoPastGreatDay = "- v minulom roku -";
+// The largest great-days file read: a year of festivals at full width is some 30 KB, and a file
+// this size is a list of comments and festivals no longer.
+inline constexpr std::size_t kGreatDaysFileMaxSize = std::size_t{1} << 20;
 
 struct GreatDayResult {
     PStr<32> name;

@@ -72,7 +72,7 @@ NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
 
 void LoadNameDayDb(const std::string& fileName)
 {
-    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath(fileName)));
+    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath(fileName), kNameDayFileMaxSize));
 }
 
 std::vector<int> OfferedCalendars() { return NameDayDb.OfferedCalendars(); }

@@ -62,6 +62,8 @@ static_assert(sizeof(NameDayHead) == 6838);
 static_assert(sizeof(CalendarDescriptor) == 200);
 
 inline constexpr std::size_t kNameDayFileFixedSize = sizeof(NameDayHead) + kMaxCalendars * kDescriptorSize;
+// The largest name-day file: 255 calendars. A larger file is refused unread.
+inline constexpr std::size_t kNameDayFileMaxSize = kNameDayFileFixedSize + kMaxCalendars * sizeof(NameTable);
 
 class NameDayDatabase {
 public:

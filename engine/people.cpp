@@ -78,7 +78,7 @@ void LoadPeopleFile()
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
-        ParsePeople(ReadWholeFile(SystemPath(name)), PeopleDb);
+        ParsePeople(ReadFileHead(SystemPath(name), kPeopleFileMaxSize), PeopleDb);
     } catch (const InOutError& error) {
         const bool nothingThere = error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
         g_failedLoad = nothingThere ? std::string() : name;
@@ -93,9 +93,11 @@ void LoadPeopleFile()
     MarkPeopleUnchanged();
 }
 
+// The file it replaces stays as NAME.bak: a wrong remove, clear or import followed by a save can
+// then still be undone by hand.
 void SavePeopleFile()
 {
-    SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb));
+    SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb), Backup::Keep);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }

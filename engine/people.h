@@ -67,6 +67,8 @@ static_assert(offsetof(PeopleDatabase, Groups) == 2);
 static_assert(offsetof(PeopleDatabase, Persons) == 1058);
 
 inline constexpr std::size_t kPeopleFileHeadSize = offsetof(PeopleDatabase, Persons);
+// The largest people file: the head and 255 records. A longer file's further bytes are never read.
+inline constexpr std::size_t kPeopleFileMaxSize = kPeopleFileHeadSize + sizeof(PersonRecord) * kMaxPersons;
 
 extern PeopleDatabase PeopleDb;
 

@@ -23,8 +23,13 @@ void ApplyDefaultSettings(SettingsRecord& record)
 
 void LoadSettings()
 {
-    const std::string bytes = ReadWholeFile(kSettingsFileName);
+    // Killed saves of an earlier run may have left temporary files; this is the first file work
+    // of a start.
+    RemoveSaveLeftovers(kSettingsFileName);
+    // Bytes after the record are never read.
+    const std::string bytes = ReadFileHead(kSettingsFileName, sizeof Settings);
     ByteReader(bytes).read(&Settings, sizeof Settings);
+    RemoveSaveLeftovers(SystemPath(Settings.PeopleFile.view()));
 
     if (MainDisplay* display = AttachedMainDisplay()) {
         display->SetAlphaBlendValue(Settings.AlphaValue);

@@ -37,6 +37,9 @@ struct Contact {
     std::optional<ContactDate> anniversary;
 };
 
+// The largest vCard file read: address books export their contacts' photos inside the cards.
+inline constexpr std::size_t kVCardFileMaxSize = std::size_t{64} << 20;
+
 // Every card of a vCard text, in order; a card inside another (a 2.1 AGENT) is not a contact.
 std::vector<Contact> ReadVCards(std::string_view text);
 

@@ -41,7 +41,7 @@ void ExportPeopleCalendar(const std::string& path)
 QString AddVCardContacts(const std::string& path)
 {
     namespace ix = kelmorra::interchange;
-    const std::vector<ix::Contact> contacts = ix::ReadVCards(kelmorra::ReadWholeFile(path));
+    const std::vector<ix::Contact> contacts = ix::ReadVCards(kelmorra::ReadWholeFile(path, ix::kVCardFileMaxSize));
     std::optional<int> calendar;
     if (!kelmorra::NameDayDb.nameTables.empty())
         calendar = kelmorra::MainCalendarIndex();

@@ -94,10 +94,10 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
                      std::to_string(max) + ", not '" + text + "'");
 }
 
-std::string ReadInput(const std::string& path)
+std::string ReadInput(const std::string& path, std::size_t maxSize)
 {
     try {
-        return ReadWholeFile(path);
+        return ReadWholeFile(path, maxSize);
     } catch (const InOutError& e) {
         throw ToolError(path + ": " + e.what());
     }

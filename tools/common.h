@@ -53,8 +53,13 @@ std::optional<long long> WholeNumber(std::string_view text, long long min, long 
 // The same for an option's value; a usage error names the option.
 long long ParseNumber(const std::string& option, const std::string& text, long long min, long long max);
 
-// The whole file; a file that cannot be read is a ToolError naming it.
-std::string ReadInput(const std::string& path);
+// The largest input file: the largest data file (a name-day database of 255 calendars) is 2 MB,
+// their sources less.
+inline constexpr std::size_t kMaxInputSize = std::size_t{16} << 20;
+
+// The whole file; a file that cannot be read, or one larger than `maxSize`, is a ToolError naming
+// it.
+std::string ReadInput(const std::string& path, std::size_t maxSize = kMaxInputSize);
 // Replaces the file whole (temporary file and rename); on failure no file is left behind.
 void WriteOutput(const std::string& path, std::string_view bytes);
 

@@ -147,9 +147,11 @@ int RunDump(const Args& args, std::ostream& out)
             continue;
         // One line alone, placed at the year's end: a festival of the year is then the last great
         // day, one dated past 31 December (a day beyond its month) the next.
+        // The line as the only line of a file, with the line end the program splits at: the reader
+        // then sees exactly this line (a line of a lone CR, say, stays one).
         GreatDaySearch found;
         try {
-            found = SearchGreatDays(line, int{kDaysInTable});
+            found = SearchGreatDays(std::string(line) + "\r\n", int{kDaysInTable});
         } catch (const ConvertError& e) {
             throw ToolError(Where(file, i + 1) + ": " + PrintableUtf8(e.what()));
         }

@@ -95,7 +95,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const std::string& file = args.operands[i];
         try {
-            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(file)))
+            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(file, interchange::kVCardFileMaxSize)))
                 contacts.push_back(std::move(contact));
         } catch (const interchange::VCardError& e) {
             throw ToolError(Where(file, e.line) + ": " + e.reason);
@@ -105,9 +105,13 @@ int RunAddVcard(const Args& args, std::ostream& out)
     if (result.added > 0 || !exists)
         WriteOutput(peopleFile, SerializePeople(*db));
     out << interchange::ImportSummary(result) << '\n';
-    if (result.full())
-        throw ToolError(peopleFile + ": the people file is full (255 records); " + std::to_string(result.notAdded) +
-                        " contacts were not added");
+    // What fitted is saved and counted, so the summary is printed too; the status still says that
+    // not every contact is in the file.
+    if (result.full()) {
+        std::cerr << "kelmorra-data: " << peopleFile << ": the people file is full (255 records); "
+                  << result.notAdded << " contacts were not added\n";
+        return 1;
+    }
     return 0;
 }
 

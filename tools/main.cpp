@@ -3,7 +3,10 @@
 // 2 for a command line it does not understand.
 #include "tools/commands.h"
 
+#include "engine/files.h"
+
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +54,8 @@ void PrintHelp(const Command& command, std::ostream& out)
 
 int main(int argc, char** argv)
 {
+    // A write beyond a file-size limit fails with its message instead of ending the tool.
+    kelmorra::IgnoreFileSizeSignal();
     const std::vector<std::string> words(argv + 1, argv + argc);
     const std::vector<Command> commands = AllCommands();
 
@@ -87,19 +92,21 @@ int main(int argc, char** argv)
             PrintHelp(*found, std::cout);
             return 0;
         }
-        return found->run(args, std::cout);
+        // A command that fails prints nothing but its message: the output is held until it is done.
+        std::ostringstream out;
+        const int status = found->run(args, out);
+        std::cout << out.str();
+        return status;
     } catch (const UsageError& e) {
         std::cout.flush();
         std::cerr << "kelmorra-data " << Name(*found) << ": " << e.what() << "\nUsage: kelmorra-data "
                   << Name(*found) << ' ' << found->synopsis << '\n';
         return 2;
     } catch (const ToolError& e) {
-        std::cout.flush();
         std::cerr << "kelmorra-data: " << e.what() << '\n';
         return 1;
     } catch (const std::exception& e) {
         // An engine error that no command turned into a message with a file name.
-        std::cout.flush();
         std::cerr << "kelmorra-data: " << e.what() << '\n';
         return 1;
     }

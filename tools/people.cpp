@@ -60,53 +60,34 @@ int RunDump(const Args& args, std::ostream& out)
     const std::string& file = args.operands[0];
     const std::string bytes = ReadInput(file);
     auto db = std::make_unique<PeopleDatabase>();
-    std::string error;
     try {
         ParsePeople(bytes, *db);
     } catch (const InOutError& e) {
-        error = e.what();
-    }
-
-    if (bytes.size() >= 1)
-        out << "PersonCount: " << unsigned{db->PersonCount} << '\n';
-    if (bytes.size() >= 2) {
-        out << "GroupCount: " << unsigned{db->GroupCount};
-        if (static_cast<unsigned char>(bytes[1]) != db->GroupCount)
-            out << " (the file says " << unsigned{static_cast<unsigned char>(bytes[1])} << "; there are "
-                << kMaxGroups << " group names)";
-        out << '\n';
-    }
-    if (bytes.size() > 2) {
-        for (std::size_t g = 0; g < kMaxGroups; ++g) {
-            const GroupName& name = db->Groups.names[g];
-            if (g < db->GroupCount)
-                out << "Group " << g << ": " << Quoted(name.view()) << '\n';
-            else if (!name.empty())
-                out << "# Group " << g
-                    << " (behind GroupCount, not shown by the program): " << Quoted(name.view()) << '\n';
-        }
-    }
-    const std::size_t head = kPeopleFileHeadSize;
-    const std::size_t whole = bytes.size() > head ? (bytes.size() - head) / sizeof(PersonRecord) : 0;
-    const std::size_t records = std::min<std::size_t>(db->PersonCount, whole);
-    for (std::size_t n = 0; n < records; ++n)
-        PrintRecord(db->Persons[n], n + 1, out);
-
-    if (!error.empty()) {
-        const std::size_t needed = head + sizeof(PersonRecord) * db->PersonCount;
-        if (bytes.size() > head + records * sizeof(PersonRecord)) {
-            const std::size_t part = bytes.size() - head - records * sizeof(PersonRecord);
-            out << "# record " << records + 1 << " holds only " << part << " of its " << sizeof(PersonRecord)
-                << " bytes; the rest reads as zero\n";
-            PrintRecord(db->Persons[records], records + 1, out);
-        }
-        throw ToolError(file + ": " + error + " (" + std::to_string(bytes.size()) + " bytes; " +
-                        (bytes.size() < head
-                             ? "the head alone has " + std::to_string(head)
+        const std::size_t needed = kPeopleFileHeadSize + sizeof(PersonRecord) * db->PersonCount;
+        throw ToolError(file + ": " + e.what() + " (" + std::to_string(bytes.size()) + " bytes; " +
+                        (bytes.size() < kPeopleFileHeadSize
+                             ? "the head alone has " + std::to_string(kPeopleFileHeadSize)
                              : std::to_string(db->PersonCount) + " people need " + std::to_string(needed)) +
                         ")");
     }
-    const std::size_t used = head + sizeof(PersonRecord) * db->PersonCount;
+
+    out << "PersonCount: " << unsigned{db->PersonCount} << '\n';
+    out << "GroupCount: " << unsigned{db->GroupCount};
+    if (static_cast<unsigned char>(bytes[1]) != db->GroupCount)
+        out << " (the file says " << unsigned{static_cast<unsigned char>(bytes[1])} << "; there are " << kMaxGroups
+            << " group names)";
+    out << '\n';
+    for (std::size_t g = 0; g < kMaxGroups; ++g) {
+        const GroupName& name = db->Groups.names[g];
+        if (g < db->GroupCount)
+            out << "Group " << g << ": " << Quoted(name.view()) << '\n';
+        else if (!name.empty())
+            out << "# Group " << g << " (behind GroupCount, not shown by the program): " << Quoted(name.view())
+                << '\n';
+    }
+    for (std::size_t n = 0; n < db->PersonCount; ++n)
+        PrintRecord(db->Persons[n], n + 1, out);
+    const std::size_t used = kPeopleFileHeadSize + sizeof(PersonRecord) * db->PersonCount;
     if (bytes.size() > used)
         out << "# " << bytes.size() - used
             << " bytes after the last record, which the program does not read\n";
@@ -136,8 +117,8 @@ std::vector<Command> PeopleCommands()
          "Prints every record and event of a people file.",
          "The counts, the group names, then each record by field name (FirstName, Surname, Nickname,\n"
          "ShowNickname, GroupNo, reserved) with its six events (Day, Month counted from 0, Year, Label,\n"
-         "Enabled, WarnIndex, reserved). The file is read as the program reads it; a damaged file\n"
-         "prints what could be read, then the error.\n",
+         "Enabled, WarnIndex, reserved). The file is read as the program reads it; a file cut short\n"
+         "prints nothing but the error, which says how much is missing.\n",
          {},
          RunDump},
     };

@@ -88,8 +88,6 @@ int RunDump(const Args& args, std::ostream& out)
     try {
         ByteReader(bytes).read(&record, sizeof record);
     } catch (const InOutError& e) {
-        out << "# only " << bytes.size() << " of " << sizeof record << " bytes; the rest reads as zero\n";
-        PrintRecord(record, out);
         throw ToolError(file + ": " + e.what() + " (" + std::to_string(bytes.size()) +
                         " bytes, the settings are " + std::to_string(sizeof record) + ")");
     }
@@ -125,7 +123,7 @@ std::vector<Command> SettingsCommands()
          "AlphaOn, AlphaValue, MainCalendar, ShowMode, PeopleFile, GreatDaySet and the positions of\n"
          "the ticked ShowLanguage flags, then, as comments, any bytes that are not zero where the\n"
          "program reads nothing (the two gaps, PeopleFile behind its length). A file shorter than the\n"
-         "record prints what it holds, then the error.\n",
+         "record prints nothing but the error.\n",
          {},
          RunDump},
     };

@@ -3,10 +3,10 @@
 
 #include "engine/errors.h"
 #include "engine/exchange.h"
+#include "engine/files.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -307,7 +307,7 @@ std::string SaveUnderFileSizeLimit(rlim_t limit, const std::function<void()>& sa
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
+        IgnoreFileSizeSignal(); // as the program does at start-up
         const rlimit rl{limit, limit};
         std::string message = "raised nothing";
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)
@@ -378,7 +378,9 @@ TEST_F(PeopleTest, ASaveFollowsASymbolicLinkAndKeepsIt)
     EXPECT_TRUE(std::filesystem::is_symlink("links/osobne.dat"));
     EXPECT_EQ(std::filesystem::read_symlink("links/osobne.dat"), "../data/people.dat");
     EXPECT_EQ(ReadFile("data/people.dat"), SerializePeople(PeopleDb));
-    EXPECT_EQ(FolderEntries("data"), std::vector<std::string>{"people.dat"});
+    // The backup goes beside the file the link points to.
+    EXPECT_EQ(FolderEntries("data"), (std::vector<std::string>{"people.dat", "people.dat.bak"}));
+    EXPECT_EQ(ReadFile("data/people.dat.bak"), "old");
     EXPECT_EQ(FolderEntries("links"), std::vector<std::string>{"osobne.dat"});
 }
 

@@ -10,6 +10,8 @@
 #include "engine/text.h"
 #include "engine/today.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace kelmorra::test {
@@ -387,13 +389,91 @@ TEST_F(DataTool, GreatDaysBuildRejectsABadFestivalAndKeepsTheOldFile)
     }
 }
 
-TEST_F(DataTool, GreatDaysDumpStopsAtALineTheProgramCannotRead)
+// Every bad input gets the tool's own message, naming the file (and the line of a text), and
+// nothing is printed before it: a dump is printed only when the whole file could be read.
+TEST_F(DataTool, ABadInputGetsTheToolsOwnMessageAndNoOutput)
 {
-    WriteFile("wdata.dat", "; great days\r\n01.02.00.00.Imbolc-jar\r\n0x.03.00.00.Ostara-rovnodennost\r\n");
-    const ToolRun run = RunTool("greatdays dump wdata.dat");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Has(run.out, "2\t1\t2\t0\t0\tImbolc\tjar\n")) << run.out;
-    EXPECT_TRUE(Has(run.err, "wdata.dat:3: '0x' is not a valid integer value")) << run.err;
+    struct Row {
+        const char* name;
+        const char* command; // run with FILE as its input
+        std::string file;
+        std::string message; // after "kelmorra-data: "
+    };
+    const std::string settings(sizeof(SettingsRecord), '\0');
+    PeopleDatabase people;
+    people.PersonCount = 2;
+    const std::string peopleImage = SerializePeople(people);
+    const Row rows[] = {
+        {"a line of two carriage returns", "greatdays dump FILE", "\r\r", "FILE:1: '?' is not a valid integer value"},
+        {"a bad line after a good one", "greatdays dump FILE",
+         "; great days\r\n01.02.00.00.Imbolc-jar\r\n0x.03.00.00.Ostara-rovnodennost\r\n",
+         "FILE:3: '0x' is not a valid integer value"},
+        {"a line that ends inside the month", "greatdays dump FILE", "01.0",
+         "FILE:1: '0' is not a valid integer value"},
+        {"a name-day file cut in its head", "ndata dump FILE", std::string(7000, '\0'),
+         "FILE: Read beyond end of file (the file has 7000 bytes; a database of 0 calendars needs 57838)"},
+        {"a settings file cut short", "settings dump FILE", settings.substr(0, 100),
+         "FILE: Read beyond end of file (100 bytes, the settings are 176)"},
+        {"a people file cut in a record", "people dump FILE", peopleImage.substr(0, kPeopleFileHeadSize + 300),
+         "FILE: Read beyond end of file (1358 bytes; 2 people need 1626)"},
+        {"broken UTF-8 in a text", "text cp1250 FILE -o out.txt", "riadok\n\xC3(\n",
+         "FILE:2: not UTF-8 text (a broken character)"},
+        {"broken UTF-8 in a festival list", "greatdays build FILE -o out.dat", "02\t02\tImb\xFFolc\tjar\n",
+         "FILE:1: not UTF-8 text (byte 255)"},
+        {"a calendar without its title", "ndata build FILE -o out.dat", "01-01\tx\n",
+         "FILE:1: a calendar begins with a line \"# title: <title>\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile("input.bin", row.file);
+        std::string command = row.command;
+        command.replace(command.find("FILE"), 4, "input.bin");
+        std::string message = row.message;
+        message.replace(message.find("FILE"), 4, "input.bin");
+
+        const ToolRun run = RunTool(command);
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kelmorra-data: " + message + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"input.bin"});
+        fs::remove("input.bin");
+    }
+}
+
+TEST_F(DataTool, WhatIsNoDataFileIsRefusedByName)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"a FIFO", [] { ASSERT_EQ(::mkfifo("input", 0644), 0); }, "File access denied"},
+        {"a folder", [] { fs::create_directory("input"); }, "File access denied"},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "input"); }, "File access denied"},
+        {"a missing file", [] {}, "File not found"},
+        // Larger than any data file or source: refused, not read whole.
+        {"a sparse file of 2 GB",
+         [] {
+             WriteFile("input", "");
+             fs::resize_file("input", std::uintmax_t{2} << 30);
+         },
+         "I/O error 27"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        for (const char* command : {"ndata dump input", "greatdays dump input", "settings dump input",
+                                    "people dump input", "text cp1250 input -o out.txt"}) {
+            SCOPED_TRACE(command);
+            const ToolRun run = RunTool(command);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, std::string("kelmorra-data: input: ") + row.message + "\n");
+            EXPECT_EQ(run.out, "");
+        }
+        fs::remove_all("input");
+    }
 }
 
 TEST_F(DataTool, SettingsDefaultAndDumpAgree)
@@ -424,14 +504,9 @@ TEST_F(DataTool, SettingsDefaultAndDumpAgree)
     EXPECT_TRUE(Has(run.out, "offset 2 = 0x07")) << run.out;
     EXPECT_TRUE(Has(run.out, "offset 21 = 0x5A")) << run.out;
 
-    WriteFile("short.dat", bytes.substr(0, 100));
-    run = RunTool("settings dump short.dat");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Has(run.out, "AlphaValue: 201")) << "what was read is printed: " << run.out;
-    EXPECT_TRUE(Has(run.err, "short.dat: Read beyond end of file")) << run.err;
 }
 
-TEST_F(DataTool, PeopleNewWritesGroupsAndDumpShowsADamagedFile)
+TEST_F(DataTool, PeopleNewWritesGroupsThatDumpShows)
 {
     ToolRun run = RunTool("people new -o osobne.dat --group '* nezaradene' --group Rodina --group Práca");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -451,9 +526,9 @@ TEST_F(DataTool, PeopleNewWritesGroupsAndDumpShowsADamagedFile)
     db.Persons[0].Events[0] = MakeEvent(24, 5, "Narodeniny", 1, 6);
     db.Persons[0].Events[0].Year = 1980;
     db.Persons[1] = MakePerson("Eva", "Mal\xE1");
-    WriteFile("damaged.dat", SerializePeople(db).substr(0, kPeopleFileHeadSize + 284 + 40));
-    run = RunTool("people dump damaged.dat");
-    EXPECT_EQ(run.status, 1);
+    WriteFile("people.dat", SerializePeople(db));
+    run = RunTool("people dump people.dat");
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Has(run.out, "PersonCount: 2\nGroupCount: 3\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "Group 2: \"Práca\"\n")) << run.out;
     EXPECT_TRUE(Has(run.out,
@@ -463,7 +538,6 @@ TEST_F(DataTool, PeopleNewWritesGroupsAndDumpShowsADamagedFile)
                     "reserved 0\n"))
         << run.out;
     EXPECT_TRUE(Has(run.out, "Record 2: FirstName \"Eva\", Surname \"Malá\"")) << run.out;
-    EXPECT_TRUE(Has(run.err, "damaged.dat: Read beyond end of file")) << run.err;
 
     const std::string tooLong(33, 'g');
     EXPECT_EQ(RunTool("people new -o long.dat --group " + tooLong).status, 1);

@@ -1,6 +1,7 @@
 // A save killed at any moment: a child process saves a full people file over and over, two
 // databases in turn, and is killed at a random moment; the file on disk is then always one of the
-// two whole images, and what a killed save leaves is at most its own temporary file.
+// two whole images, so is its backup, and what a killed save leaves is at most its own temporary
+// file.
 #include "TestSupport.h"
 
 #include "engine/people.h"
@@ -46,7 +47,7 @@ TEST_F(KilledSaveTest, TheFileIsAlwaysTheOldOrTheNewDatabase)
     SCOPED_TRACE("random seed " + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(0, 8000); // microseconds after the first save
-    const std::regex stray(R"(osobne\.dat\.tmp-[0-9]+)");
+    const std::regex stray(R"(osobne\.dat(\.bak)?\.tmp-[0-9]+)");
     std::size_t strays = 0;
 
     for (int round = 0; round < kRounds; ++round) {
@@ -85,9 +86,13 @@ TEST_F(KilledSaveTest, TheFileIsAlwaysTheOldOrTheNewDatabase)
         const std::string onDisk = ReadFile("osobne.dat");
         ASSERT_TRUE(onDisk == images[0] || onDisk == images[1])
             << "the file is neither database: " << onDisk.size() << " bytes";
+        // The first save made the backup; every later one replaced it whole.
+        const std::string backup = ReadFile("osobne.dat.bak");
+        ASSERT_TRUE(backup == images[0] || backup == images[1])
+            << "the backup is neither database: " << backup.size() << " bytes";
         std::size_t found = 0;
         for (const std::string& entry : FolderEntries()) {
-            if (entry == "osobne.dat")
+            if (entry == "osobne.dat" || entry == "osobne.dat.bak")
                 continue;
             EXPECT_TRUE(std::regex_match(entry, stray)) << "unexpected file " << entry;
             ++found;

@@ -6,10 +6,10 @@
 
 #include "engine/errors.h"
 #include "engine/exchange.h"
+#include "engine/files.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -172,7 +172,7 @@ std::string FaultedSave(const SaveCase& c)
     std::string problem;
     switch (c.fault) {
     case Fault::FileSizeLimit: {
-        std::signal(SIGXFSZ, SIG_IGN);
+        IgnoreFileSizeSignal(); // as the program does at start-up
         const rlim_t limit = NewSize(c.save) / 2;
         const rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0)

@@ -1,6 +1,7 @@
 // Every file of tests/corpus/<target>/ (the fuzz targets' seeds and every input that once crashed
 // one) through the same reader and the same uses as the fuzz target of that name, in the normal
 // build, so a fixed crash stays fixed without clang.
+#include "../fuzz/DataToolCases.h"
 #include "../fuzz/FuzzPaths.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace kelmorra::test {
@@ -19,12 +21,33 @@ namespace fs = std::filesystem;
 
 using Path = void (*)(std::string_view);
 
+// The data tool's target, through kelmorra-data itself: it ends with 0, or with 1 and its own
+// message naming the file, and then prints nothing else.
+void RunDataToolProgram(std::string_view input)
+{
+    const fuzz::DataToolCase& c = fuzz::DataToolCaseOf(input);
+    WriteFile("input", fuzz::DataToolFileOf(input));
+    const std::string command = std::string("'") + KELMORRA_DATA_TOOL + "' " + c.group + " " + c.action + " input" +
+                                (c.writes ? " -o output" : "") + " >tool.out 2>tool.err </dev/null";
+    const int raw = std::system(command.c_str());
+    const int status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string out = ReadFile("tool.out");
+    const std::string err = ReadFile("tool.err");
+    const std::string what = std::string(c.group) + " " + c.action + ": ";
+    fuzz::Require(status == 0 || status == 1, what + "status " + std::to_string(status) + ", " + err);
+    if (status == 1) {
+        fuzz::Require(err.starts_with("kelmorra-data: input:"), what + "the message does not name the file: " + err);
+        fuzz::Require(out.empty(), what + "output before the error");
+    }
+}
+
 const std::map<std::string, Path>& Paths()
 {
     static const std::map<std::string, Path> paths = {
         {"fuzz_namedaydb", fuzz::RunNameDayDb}, {"fuzz_settings", fuzz::RunSettings},
         {"fuzz_people", fuzz::RunPeople},       {"fuzz_greatdays", fuzz::RunGreatDays},
         {"fuzz_import", fuzz::RunImport},       {"fuzz_strtoint", fuzz::RunStrToInt},
+        {"fuzz_files", fuzz::RunFileLayer},     {"fuzz_data_tool", RunDataToolProgram},
     };
     return paths;
 }

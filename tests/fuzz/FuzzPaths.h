@@ -9,6 +9,7 @@
 // fuzz target either ends the run as a crash.
 #include "engine/errors.h"
 #include "engine/exchange.h"
+#include "engine/files.h"
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
@@ -20,14 +21,18 @@
 #include "engine/text.h"
 #include "engine/today.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kelmorra::fuzz {
@@ -446,6 +451,89 @@ inline void RunStrToInt(std::string_view text)
         const std::string message = "'" + std::string(text) + "' is not a valid integer value";
         Require(e.what() == message.substr(0, message.find('\0')), "the conversion error does not quote the text");
     }
+}
+
+// ---- The file layer ------------------------------------------------------------------------------
+
+// The names in the current folder that begin with "f.dat", sorted.
+inline std::vector<std::string> CurrentFolderEntries()
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(".");
+    Require(dir != nullptr, "cannot list the current folder");
+    while (const dirent* entry = ::readdir(dir))
+        if (std::strncmp(entry->d_name, "f.dat", 5) == 0)
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save and the reads of the file f.dat in the current folder. Byte 0 chooses:
+// bit 0 a backup, bit 1 an old file to replace, bit 2 a read-only old file; bytes 1-2 are the
+// limit of the reads (little-endian); the rest is the content, whose first half is also the old
+// file's. A save replaces the file whole with the content and keeps the old one as the backup when
+// asked; a read-only file is refused and kept; a read gives the content, or its first bytes, or
+// refuses it for its size; nothing else is left beside it.
+inline void RunFileLayer(std::string_view bytes)
+{
+    const std::uint8_t choice = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]);
+    const std::size_t limit =
+        bytes.size() < 3 ? 0
+                         : static_cast<std::uint8_t>(bytes[1]) | std::size_t{static_cast<std::uint8_t>(bytes[2])} << 8;
+    const std::string content(bytes.substr(std::min<std::size_t>(bytes.size(), 3)));
+    const bool backup = (choice & 1) != 0;
+    const bool replacing = (choice & 2) != 0;
+    const bool readOnly = replacing && (choice & 4) != 0;
+    const std::string old = content.substr(0, content.size() / 2);
+    const char* file = "f.dat";
+    const char* bak = "f.dat.bak";
+    for (const std::string& name : CurrentFolderEntries())
+        ::unlink(name.c_str());
+
+    auto readBack = [](const char* name) {
+        std::string text;
+        std::FILE* in = std::fopen(name, "rb");
+        Require(in != nullptr, std::string("cannot read ") + name);
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;)
+            text.append(buf, n);
+        std::fclose(in);
+        return text;
+    };
+    if (replacing) {
+        std::FILE* out = std::fopen(file, "wb");
+        Require(out != nullptr && std::fwrite(old.data(), 1, old.size(), out) == old.size() && std::fclose(out) == 0,
+                "cannot write the old file");
+        Require(::chmod(file, readOnly ? 0444 : 0640) == 0, "cannot set the old file's mode");
+    }
+
+    try {
+        SaveFileSafely(file, content, backup ? Backup::Keep : Backup::None);
+        Require(!readOnly, "a read-only file was replaced");
+    } catch (const InOutError& e) {
+        Require(readOnly && e.code() == InOutError::AccessDenied, std::string("the save failed: ") + e.what());
+    }
+    const std::string expected = readOnly ? old : content;
+    Require(readBack(file) == expected, "the file does not hold what was saved");
+    std::vector<std::string> names = {file};
+    if (backup && replacing && !readOnly) {
+        Require(readBack(bak) == old, "the backup is not the replaced file");
+        struct stat st {};
+        Require(::stat(bak, &st) == 0 && (st.st_mode & 07777) == 0640, "the backup lost the old file's mode");
+        names.emplace_back(bak);
+    }
+    Require(CurrentFolderEntries() == names, "a save left another file behind");
+
+    try {
+        const std::string whole = ReadWholeFile(file, limit);
+        Require(whole == expected && expected.size() <= limit, "a whole read is not the file");
+    } catch (const InOutError& e) {
+        Require(e.code() == kFileTooLarge && expected.size() > limit, std::string("a whole read failed: ") + e.what());
+    }
+    Require(ReadFileHead(file, limit) == expected.substr(0, limit), "a head read is not the file's first bytes");
+    RemoveSaveLeftovers(file);
+    Require(CurrentFolderEntries() == names, "removing leftovers removed a file of the program's");
 }
 
 } // namespace kelmorra::fuzz

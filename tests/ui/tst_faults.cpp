@@ -13,8 +13,8 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include <csignal>
 #include <cstring>
+#include <new>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -32,7 +32,6 @@ public:
     FaultInFolder(Fault fault, const QString& folder) : m_fault(fault), m_folder(QFile::encodeName(folder))
     {
         if (fault == Fault::FileSizeLimit) {
-            m_previousSignal = std::signal(SIGXFSZ, SIG_IGN);
             ::getrlimit(RLIMIT_FSIZE, &m_previousLimit);
             const rlimit limit{100, m_previousLimit.rlim_max}; // less than either file
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
@@ -62,7 +61,6 @@ public:
     {
         if (m_fault == Fault::FileSizeLimit) {
             ::setrlimit(RLIMIT_FSIZE, &m_previousLimit);
-            std::signal(SIGXFSZ, m_previousSignal);
         } else if (m_mounted) {
             [[maybe_unused]] const int left = ::chdir("/");
             ::umount2(m_folder.constData(), 0);
@@ -80,7 +78,6 @@ private:
     Fault m_fault;
     QByteArray m_folder;
     rlimit m_previousLimit{};
-    void (*m_previousSignal)(int) = SIG_DFL;
     bool m_mounted = false;
 };
 
@@ -89,8 +86,34 @@ QStringList FilesIn(const DataFolder& folder)
     return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
+// What stands where start-up reads a data file.
+enum class BadFile { FifoAsPeopleFile, DeviceAsPeopleFile, OversizedNameDayDb, OversizedGreatDays };
+
+void MakeBadFile(BadFile kind, const DataFolder& folder)
+{
+    const QByteArray people = QFile::encodeName(folder.path() + QStringLiteral("/osobne.dat"));
+    auto sparse = [&folder](const char* name) {
+        QFile file(folder.path() + QLatin1Char('/') + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(qint64{2} << 30)); // 2 GB of zeros that take no room on the disk
+    };
+    switch (kind) {
+    case BadFile::FifoAsPeopleFile:
+        folder.remove(QStringLiteral("osobne.dat"));
+        QCOMPARE(::mkfifo(people.constData(), 0644), 0);
+        break;
+    case BadFile::DeviceAsPeopleFile:
+        folder.remove(QStringLiteral("osobne.dat"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QString::fromLocal8Bit(people)));
+        break;
+    case BadFile::OversizedNameDayDb: sparse("ndata.dat"); break;
+    case BadFile::OversizedGreatDays: sparse("wdata.dat"); break;
+    }
+}
+
 } // namespace
 
+Q_DECLARE_METATYPE(BadFile)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Save)
 
@@ -98,6 +121,38 @@ class FaultsTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { StopProgram(); }
+
+    void startUpRefusesWhatIsNoDataFileAndGoesOn_data()
+    {
+        QTest::addColumn<BadFile>("bad");
+        QTest::addColumn<QString>("message");
+        // A FIFO without a writer used to hang start-up before any window showed, /dev/zero to
+        // read until memory ran out, and a 2 GB name-day file to take 2 GB.
+        QTest::newRow("a FIFO as the people file") << BadFile::FifoAsPeopleFile << QStringLiteral("File access denied");
+        QTest::newRow("/dev/zero as the people file")
+            << BadFile::DeviceAsPeopleFile << QStringLiteral("File access denied");
+        QTest::newRow("a 2 GB ndata.dat") << BadFile::OversizedNameDayDb << QStringLiteral("I/O error 27");
+        QTest::newRow("a 2 GB wdata.dat") << BadFile::OversizedGreatDays << QStringLiteral("I/O error 27");
+    }
+
+    void startUpRefusesWhatIsNoDataFileAndGoesOn()
+    {
+        QFETCH(BadFile, bad);
+        QFETCH(QString, message);
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile({FixturePerson("Anna", "Prvá")}));
+        MakeBadFile(bad, folder);
+
+        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 20}), QStringList{message});
+        QVERIFY(Form1->isVisible());
+    }
+
+    void runningOutOfMemoryShowsNoLibraryName()
+    {
+        ErrorBox::TakeRecorded();
+        RunHandler([] { throw std::bad_alloc(); });
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{QStringLiteral("Out of memory")});
+    }
 
     void aFailedSaveShowsThePlatformsTextAndKeepsTheFiles_data()
     {
