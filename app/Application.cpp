@@ -1,20 +1,20 @@
 #include "app/Application.h"
 
-#include "app/AccessibleComboBox.h"
-#include "app/ErrorBox.h"
-#include "app/Icons.h"
 #include "app/QtSlovakTranslator.h"
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Version.h"
-#include "app/Widgets.h"
 #include "engine/files.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
+#include "widgets/AccessibleComboBox.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Icons.h"
+#include "widgets/Widgets.h"
 
 #include <QAccessible>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "app/SingleInstance.h"
 
-#include "app/ErrorBox.h"
 #include "app/Unit1.h"
+#include "widgets/ErrorBox.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,15 +1,8 @@
 #include "app/Unit1.h"
 
-#include "app/Activation.h"
 #include "app/Application.h"
-#include "app/ClickLabel.h"
-#include "app/DesktopNotifier.h"
-#include "app/ErrorBox.h"
-#include "app/PeopleSave.h"
-#include "app/QtText.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
-#include "app/Widgets.h"
 #include "engine/files.h"
 #include "engine/people.h"
 #include "engine/reminders.h"
@@ -18,6 +11,14 @@
 #include "engine/today.h"
 #include "people/Unit4.h"
 #include "settings/Unit2.h"
+#include "widgets/Activation.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/DesktopNotifier.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/PeopleSave.h"
+#include "widgets/QtText.h"
+#include "widgets/SecondaryWindow.h"
+#include "widgets/Widgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ constexpr QSize kClientSize(300, 414);
 TForm1::TForm1() : QWidget(nullptr)
 {
     Form1 = this;
+    SecondaryWindow::SetMainWindow(this);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelmorra v" KELMORRA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,9 +1,9 @@
 #include "app/Unit7.h"
 
-#include "app/ErrorBox.h"
-#include "app/Icons.h"
 #include "app/Version.h"
-#include "app/Widgets.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Icons.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // The About window: the program's name, version and makers, and its history from `readme.txt`.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,7 +1,7 @@
 #include "app/Unit8.h"
 
-#include "app/ErrorBox.h"
-#include "app/Widgets.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Widgets.h"
 
 #include <QPushButton>
 

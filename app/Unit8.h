@@ -1,6 +1,6 @@
 #pragma once
 // The graphic preview window: a window of its own with a close button, which nothing shows yet.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 class QPushButton;
 

@@ -2,9 +2,9 @@
 // main() of a benchmark program that needs the windows: the program's application on the offscreen
 // platform, its eight windows created in an empty folder, the main window shown.
 #include "app/Application.h"
-#include "app/ErrorBox.h"
 #include "app/Unit1.h"
 #include "engine/state.h"
+#include "widgets/ErrorBox.h"
 
 #include <QDir>
 #include <QTemporaryDir>

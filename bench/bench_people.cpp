@@ -1,7 +1,6 @@
 // The people windows on the largest tables: the name-day lookup over 255 calendars with the picker
 // filled, and the records list rebuilt from 255 records.
 #include "WindowBench.h"
-#include "app/ErrorBox.h"
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
@@ -11,6 +10,7 @@
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit6.h"
+#include "widgets/ErrorBox.h"
 
 #include <QDir>
 #include <QLineEdit>

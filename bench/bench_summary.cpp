@@ -1,7 +1,6 @@
 // The main summary on the largest data the files can hold and on a typical set, how it grows with
 // the calendars and with the people, and drawing the largest report into the main window.
 #include "WindowBench.h"
-#include "app/ErrorBox.h"
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
@@ -9,6 +8,7 @@
 #include "engine/state.h"
 #include "engine/summary.h"
 #include "engine/today.h"
+#include "widgets/ErrorBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

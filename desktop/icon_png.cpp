@@ -1,6 +1,6 @@
 // Writes the program's icon as a PNG, painted by the program's own icon code, for the desktop's
 // icon theme:  kelmorra-icon-png SIZE OUTPUT.png  (run with QT_QPA_PLATFORM=offscreen at build time)
-#include "app/Icons.h"
+#include "widgets/Icons.h"
 
 #include <QGuiApplication>
 #include <QImage>

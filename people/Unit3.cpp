@@ -1,14 +1,14 @@
 #include "people/Unit3.h"
 
-#include "app/ErrorBox.h"
-#include "app/QtText.h"
-#include "app/SpinEdit.h"
-#include "app/Widgets.h"
 #include "engine/people.h"
 #include "engine/text.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/QtText.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

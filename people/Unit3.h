@@ -1,7 +1,7 @@
 #pragma once
 // The record editor: one person record as a form (names, group, birth date and six event rows), with
 // the group list of the people database and the start of the name-day lookup.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 #include <array>
 #include <cstdint>

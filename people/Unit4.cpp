@@ -1,13 +1,13 @@
 #include "people/Unit4.h"
 
-#include "app/ErrorBox.h"
-#include "app/PeopleSave.h"
-#include "app/QtText.h"
-#include "app/Widgets.h"
 #include "engine/exchange.h"
 #include "engine/people.h"
 #include "people/PeopleInterchange.h"
 #include "people/Unit3.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/PeopleSave.h"
+#include "widgets/QtText.h"
+#include "widgets/Widgets.h"
 
 #include <QDir>
 #include <QFile>

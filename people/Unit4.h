@@ -1,7 +1,7 @@
 #pragma once
 // The records list: every person record under its display name, with adding, editing, removing,
 // clearing, export, import and saving of the people database.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "people/Unit5.h"
 
-#include "app/ErrorBox.h"
-#include "app/QtText.h"
-#include "app/Widgets.h"
 #include "engine/people.h"
 #include "people/Unit3.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/QtText.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 // The new-group dialog of the record editor.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,10 +1,10 @@
 #include "people/Unit6.h"
 
-#include "app/ErrorBox.h"
-#include "app/QtText.h"
-#include "app/SpinEdit.h"
-#include "app/Widgets.h"
 #include "people/Unit3.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/QtText.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 // The name-day picker: the days on which the editor's first name has its name day, in every
 // calendar, and the chosen date handed back to the editor.
-#include "app/SecondaryWindow.h"
 #include "engine/namesearch.h"
+#include "widgets/SecondaryWindow.h"
 
 #include <cstddef>
 #include <vector>

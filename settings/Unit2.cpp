@@ -1,15 +1,15 @@
 #include "settings/Unit2.h"
 
-#include "app/ErrorBox.h"
-#include "app/PeopleSave.h"
-#include "app/QtText.h"
 #include "app/Unit1.h"
-#include "app/Widgets.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 #include "engine/today.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/PeopleSave.h"
+#include "widgets/QtText.h"
+#include "widgets/Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The settings window: the main calendar, the people file, the tradition of the great days, the
 // languages shown and the main window's transparency. Everything but the transparency takes effect
 // on "Ok"; the transparency acts on the main window while the user moves its controls.
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
 #include <QString>
 

@@ -1,11 +1,9 @@
 // The About window and the graphic preview window.
 #include "support/UiTest.h"
 
-#include "app/Icons.h"
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
-#include "app/Widgets.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/text.h"
@@ -14,6 +12,8 @@
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
+#include "widgets/Icons.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

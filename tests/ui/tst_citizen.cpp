@@ -5,12 +5,12 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
-#include "app/Widgets.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
+#include "widgets/Widgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

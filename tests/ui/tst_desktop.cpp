@@ -3,9 +3,9 @@
 // own icon.
 #include "support/UiTest.h"
 
-#include "app/IconArt.h"
-#include "app/Icons.h"
 #include "app/Unit1.h"
+#include "widgets/IconArt.h"
+#include "widgets/Icons.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

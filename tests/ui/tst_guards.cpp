@@ -4,7 +4,6 @@
 // Windows-1250 leaves without a character, midnight).
 #include "support/PeopleFixture.h"
 
-#include "app/QtText.h"
 #include "app/Unit1.h"
 #include "engine/people.h"
 #include "engine/settings.h"
@@ -12,6 +11,7 @@
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "settings/Unit2.h"
+#include "widgets/QtText.h"
 
 #include <QApplication>
 #include <QComboBox>

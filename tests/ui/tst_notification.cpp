@@ -4,8 +4,8 @@
 
 #include "app/Unit1.h"
 #include "app/Unit7.h"
-#include "app/Widgets.h"
 #include "engine/today.h"
+#include "widgets/Widgets.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

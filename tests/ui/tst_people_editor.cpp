@@ -1,12 +1,12 @@
 // The record editor and the group dialog, driven through their controls.
 #include "support/PeopleFixture.h"
 
-#include "app/SpinEdit.h"
 #include "app/Unit1.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
+#include "widgets/SpinEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>

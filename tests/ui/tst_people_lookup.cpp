@@ -1,11 +1,11 @@
 // The name-day picker, started from the record editor.
 #include "support/PeopleFixture.h"
 
-#include "app/SpinEdit.h"
 #include "app/Unit1.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 #include "people/Unit6.h"
+#include "widgets/SpinEdit.h"
 
 #include <QLabel>
 #include <QLineEdit>

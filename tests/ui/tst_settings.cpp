@@ -2,12 +2,12 @@
 // own.
 #include "support/UiTest.h"
 
-#include "app/QtText.h"
 #include "app/Unit1.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 #include "settings/Unit2.h"
+#include "widgets/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

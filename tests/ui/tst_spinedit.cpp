@@ -1,7 +1,7 @@
 // The forms' spin box: what a user may type, and the number typed text becomes.
 #include "support/UiTest.h"
 
-#include "app/SpinEdit.h"
+#include "widgets/SpinEdit.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
 #include "UiTest.h"
 
-#include "app/QtText.h"
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
 #include "engine/state.h"
 #include "engine/text.h"
+#include "widgets/QtText.h"
 
 #include <QAbstractButton>
 #include <QDir>

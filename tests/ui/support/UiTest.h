@@ -2,8 +2,8 @@
 // Helpers of the window tests: a throwaway data folder, fixture files, and a start of the program
 // in that folder with a fixed date.
 #include "app/Application.h"
-#include "app/ErrorBox.h"
 #include "engine/today.h"
+#include "widgets/ErrorBox.h"
 
 #include <QByteArray>
 #include <QString>

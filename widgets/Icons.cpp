@@ -1,7 +1,7 @@
-#include "app/Icons.h"
+#include "widgets/Icons.h"
 
-#include "app/IconArt.h"
-#include "app/IconCache.h"
+#include "widgets/IconArt.h"
+#include "widgets/IconCache.h"
 
 #include <QIconEngine>
 #include <QPainter>

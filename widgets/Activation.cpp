@@ -1,4 +1,4 @@
-#include "app/Activation.h"
+#include "widgets/Activation.h"
 
 #include <QGuiApplication>
 

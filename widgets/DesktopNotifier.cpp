@@ -1,4 +1,4 @@
-#include "app/DesktopNotifier.h"
+#include "widgets/DesktopNotifier.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>

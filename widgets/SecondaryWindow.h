@@ -1,7 +1,9 @@
 #pragma once
 // A window of the program beside the main one: created once, shown and hidden, never modal, kept
 // above the main window. Hiding it while it has the focus hands the focus back to the window it was
-// opened from (see returnFocusTo), or to the main window.
+// opened from (see returnFocusTo), or to the main window. The main window makes itself known with
+// SetMainWindow before any of these is made.
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -18,6 +20,10 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The window these are kept above, centred over and hand the focus back to.
+    static void SetMainWindow(QWidget* window);
+    static QWidget* MainWindow();
+
 protected:
     // Runs when this window is activated (see ActivationWatcher); the forms' FormActivate.
     virtual void activated() {}
@@ -32,4 +38,5 @@ private:
     Placement m_placement;
     QPoint m_position;
     bool m_placed = false;
+    static QPointer<QWidget> s_mainWindow;
 };

@@ -1,4 +1,4 @@
-#include "app/AccessibleComboBox.h"
+#include "widgets/AccessibleComboBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

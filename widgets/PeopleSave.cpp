@@ -1,8 +1,8 @@
-#include "app/PeopleSave.h"
+#include "widgets/PeopleSave.h"
 
-#include "app/ErrorBox.h"
-#include "app/QtText.h"
 #include "engine/people.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/QtText.h"
 
 bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
 {

@@ -2,7 +2,7 @@
 // source of pixel tables with the lookup CachedPicture() (IconCache.h):
 //   kelmorra-icon-cache OUTPUT.cpp
 // The tables hold the pixels as 32-bit words of this machine's byte order, as QImage keeps them.
-#include "app/IconArt.h"
+#include "widgets/IconArt.h"
 
 #include <QFile>
 #include <QImage>
@@ -47,8 +47,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QTextStream out(&file);
-    out << "// Made by kelmorra-icon-cache from app/IconArt.cpp; do not edit.\n"
-           "#include \"app/IconCache.h\"\n\n#include <cstdint>\n\nnamespace {\n\n";
+    out << "// Made by kelmorra-icon-cache from widgets/IconArt.cpp; do not edit.\n"
+           "#include \"widgets/IconCache.h\"\n\n#include <cstdint>\n\nnamespace {\n\n";
     const std::vector<Entry> entries = Entries();
     for (std::size_t n = 0; n < entries.size(); ++n) {
         const Entry& e = entries[n];

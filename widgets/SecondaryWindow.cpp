@@ -1,10 +1,9 @@
-#include "app/SecondaryWindow.h"
+#include "widgets/SecondaryWindow.h"
 
-#include "app/Activation.h"
-#include "app/ErrorBox.h"
-#include "app/Icons.h"
-#include "app/Unit1.h"
-#include "app/Widgets.h"
+#include "widgets/Activation.h"
+#include "widgets/ErrorBox.h"
+#include "widgets/Icons.h"
+#include "widgets/Widgets.h"
 
 #include <QKeyEvent>
 
@@ -14,9 +13,15 @@ namespace {
 QSize ClientOfOuter(QSize outer) { return outer - QSize(8, 27); }
 } // namespace
 
+QPointer<QWidget> SecondaryWindow::s_mainWindow;
+
+void SecondaryWindow::SetMainWindow(QWidget* window) { s_mainWindow = window; }
+
+QWidget* SecondaryWindow::MainWindow() { return s_mainWindow.data(); }
+
 SecondaryWindow::SecondaryWindow(const char* objectName, const QString& title, QSize size, Frame frame,
                                  Placement placement, QPoint position)
-    : QWidget(Form1, Qt::Dialog), m_placement(placement), m_position(position)
+    : QWidget(MainWindow(), Qt::Dialog), m_placement(placement), m_position(position)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);
@@ -45,7 +50,7 @@ void SecondaryWindow::setVisible(bool visible)
         return;
     QWidget* heir = returnFocusTo();
     if (!heir || !heir->isVisible())
-        heir = Form1;
+        heir = MainWindow();
     if (heir && heir->isVisible())
         heir->activateWindow();
 }
@@ -55,7 +60,7 @@ void SecondaryWindow::showEvent(QShowEvent* event)
     if (!m_placed) {
         m_placed = true;
         switch (m_placement) {
-        case Placement::MainWindowCenter: CenterOver(this, Form1); break;
+        case Placement::MainWindowCenter: CenterOver(this, MainWindow()); break;
         case Placement::ScreenCenter: CenterOnScreen(this); break;
         case Placement::AtPosition: move(m_position); break;
         }

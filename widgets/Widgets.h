@@ -1,7 +1,7 @@
 #pragma once
 // Building blocks of the forms: controls at the designer's places, with the designer's names,
 // captions and fonts.
-#include "app/Icons.h"
+#include "widgets/Icons.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "app/IconArt.h"
+#include "widgets/IconArt.h"
 
 #include <QPainter>
 #include <QPainterPath>

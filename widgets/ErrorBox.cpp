@@ -1,6 +1,6 @@
-#include "app/ErrorBox.h"
+#include "widgets/ErrorBox.h"
 
-#include "app/QtText.h"
+#include "widgets/QtText.h"
 
 #include <QApplication>
 #include <QMessageBox>
