@@ -54,6 +54,23 @@ bool Application::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+namespace {
+
+void ConnectForms()
+{
+    // The people windows tell each other what they did; who gets the focus back is the one each was
+    // opened from.
+    constexpr auto unique = Qt::UniqueConnection;
+    QObject::connect(Form3, &TForm3::RecordStored, Form4, &TForm4::RefreshRecordList, unique);
+    QObject::connect(Form5, &TForm5::GroupAdded, Form3, &TForm3::AddGroupItem, unique);
+    QObject::connect(Form6, &TForm6::DateChosen, Form3, &TForm3::SetNameDay, unique);
+    Form3->SetReturnFocusTo(Form4);
+    Form5->SetReturnFocusTo(Form3);
+    Form6->SetReturnFocusTo(Form3);
+}
+
+} // namespace
+
 void CreateForms()
 {
     CreateMainForm();
@@ -80,7 +97,9 @@ void CreateSecondaryForms()
         new TForm7;
     if (!Form8)
         new TForm8;
+    ConnectForms();
 }
+
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "app/Application.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
-#include "engine/files.h"
 #include "engine/people.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
@@ -209,13 +208,8 @@ void TForm1::SpeedButton2Click()
 
 void TForm1::SpeedButton3Click()
 {
-    // The history is a page of text; a file of a megabyte is something else, and is refused.
-    constexpr std::size_t kHistoryMaxSize = std::size_t{1} << 20;
-    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt", kHistoryMaxSize));
-    history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     CreateSecondaryForms();
-    Form7->Memo1->setPlainText(history);
-    ShowForm(Form7);
+    Form7->ShowHistory();
 }
 
 void TForm1::SpeedButton4Click() { close(); }

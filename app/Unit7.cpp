@@ -1,8 +1,10 @@
 #include "app/Unit7.h"
 
 #include "app/Version.h"
+#include "engine/files.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Icons.h"
+#include "widgets/QtText.h"
 #include "widgets/Widgets.h"
 
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstddef>
 #include <utility>
 
 TForm7* Form7 = nullptr;
@@ -75,5 +78,15 @@ TForm7::TForm7()
 }
 
 TForm7::~TForm7() { Form7 = nullptr; }
+
+void TForm7::ShowHistory()
+{
+    // The history is a page of text; a file of a megabyte is something else, and is refused.
+    constexpr std::size_t kHistoryMaxSize = std::size_t{1} << 20;
+    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt", kHistoryMaxSize));
+    history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Memo1->setPlainText(history);
+    ShowForm(this);
+}
 
 void TForm7::Button1Click() { hide(); }

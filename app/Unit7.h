@@ -25,6 +25,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Button1 = nullptr;
 
+    // Reads the history from `readme.txt` into its page and shows the window.
+    void ShowHistory();
+
 public slots:
     void Button1Click();
 };

@@ -65,9 +65,8 @@ BENCHMARK(BM_NameDaySearch)->Unit(benchmark::kMicrosecond);
 void BM_FindNameDays(benchmark::State& state)
 {
     LoadNameDays();
-    Form3->Edit1->setText(QStringLiteral("Maria"));
     for (auto _ : state)
-        Form6->FindNameDays();
+        Form6->FindNameDays(QStringLiteral("Maria"));
     state.counters["lines"] = Form6->ListBox1->count();
 }
 BENCHMARK(BM_FindNameDays)->Unit(benchmark::kMicrosecond);

@@ -2,7 +2,6 @@
 
 #include "engine/people.h"
 #include "engine/text.h"
-#include "people/Unit4.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "widgets/ErrorBox.h"
@@ -373,13 +372,13 @@ void TForm3::Button1Click()
             return;
     }
     StoreEditorRecord(n);
-    Form4->RefreshRecordList();
+    emit RecordStored();
     hide();
 }
 
 void TForm3::Button2Click()
 {
-    Form6->FindNameDays();
+    Form6->FindNameDays(Edit1->text());
 }
 
 void TForm3::Button3Click()
@@ -389,7 +388,7 @@ void TForm3::Button3Click()
 
 void TForm3::Edit1Exit()
 {
-    Form6->FindNameDays();
+    Form6->FindNameDays(Edit1->text());
 }
 
 void TForm3::SpeedButton1Click()
@@ -435,9 +434,32 @@ void TForm3::CheckBox7Click()
     ApplyRowEnabling(5);
 }
 
-QWidget* TForm3::returnFocusTo() const
+void TForm3::NewRecord()
 {
-    return Form4;
+    EditMode = false;
+    ResetEditor();
+    ShowForm(this);
+}
+
+void TForm3::OpenRecord(std::uint8_t n)
+{
+    EditMode = true;
+    EditedRecordNo = n;
+    LoadEditorRecord(EditedRecordNo);
+    // Made visible, not brought to the front.
+    show();
+}
+
+void TForm3::AddGroupItem(const QString& name)
+{
+    ComboBox2->addItem(name);
+    ComboBox2->setCurrentIndex(kelmorra::PeopleDb.GroupCount - 1);
+}
+
+void TForm3::SetNameDay(int day, int month)
+{
+    SetCaption(Label13, QString::number(day));
+    SetCaption(Label14, QString::number(month));
 }
 
 void TForm3::setVisible(bool visible)

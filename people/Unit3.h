@@ -102,6 +102,19 @@ public:
     QPushButton* Button3 = nullptr;
     QPushButton* Button1 = nullptr;
 
+    // What the records list asks for: an empty editor for a new record, or record `n` (from 1) to
+    // edit, loaded into the editor.
+    void NewRecord();
+    void OpenRecord(std::uint8_t n);
+    // A group the group dialog added to the table: listed, and chosen for this record.
+    void AddGroupItem(const QString& name);
+    // The name day the picker chose, into the name-day labels.
+    void SetNameDay(int day, int month);
+
+signals:
+    // A record was written to the people table.
+    void RecordStored();
+
 public slots:
     void FormCreate();
     void Button1Click();
@@ -118,8 +131,6 @@ public slots:
     void CheckBox7Click();
 
 protected:
-    // Hiding this window while it has the focus hands the focus back to the records list when that is open.
-    QWidget* returnFocusTo() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

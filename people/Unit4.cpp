@@ -146,9 +146,7 @@ void TForm4::Button1Click()
 {
     if (kelmorra::PeopleDb.PersonCount >= kelmorra::kMaxPersons)
         return;
-    Form3->EditMode = false;
-    Form3->ResetEditor();
-    ShowForm(Form3);
+    Form3->NewRecord();
 }
 
 void TForm4::Button2Click()
@@ -179,11 +177,7 @@ void TForm4::EditSelectedRecord()
     const int n = SelectedRecordNo();
     if (kelmorra::PeopleDb.PersonCount == 0 || n == 0)
         return;
-    Form3->EditMode = true;
-    Form3->EditedRecordNo = static_cast<std::uint8_t>(n);
-    Form3->LoadEditorRecord(Form3->EditedRecordNo);
-    // Made visible, not brought to the front.
-    Form3->show();
+    Form3->OpenRecord(static_cast<std::uint8_t>(n));
 }
 
 void TForm4::SpeedButton1Click()

@@ -1,7 +1,6 @@
 #include "people/Unit5.h"
 
 #include "engine/people.h"
-#include "people/Unit3.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/Widgets.h"
@@ -46,12 +45,7 @@ void TForm5::Button2Click()
     // The table holds 32 names: with all of them in use the dialog adds nothing.
     if (!kelmorra::AddGroup(FromQString(Edit1->text())))
         return;
-    Form3->ComboBox2->addItem(Edit1->text());
-    Form3->ComboBox2->setCurrentIndex(kelmorra::PeopleDb.GroupCount - 1);
+    emit GroupAdded(Edit1->text());
     hide();
 }
 
-QWidget* TForm5::returnFocusTo() const
-{
-    return Form3;
-}

@@ -17,13 +17,13 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
+signals:
+    // A group was added to the table under `name`.
+    void GroupAdded(const QString& name);
+
 public slots:
     void Button1Click();
     void Button2Click();
-
-protected:
-    // Hiding this window while it has the focus hands the focus back to the editor when that is open.
-    QWidget* returnFocusTo() const override;
 };
 
 extern TForm5* Form5;

@@ -1,6 +1,5 @@
 #include "people/Unit6.h"
 
-#include "people/Unit3.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/SpinEdit.h"
@@ -62,9 +61,8 @@ TForm6::~TForm6()
     Form6 = nullptr;
 }
 
-void TForm6::FindNameDays()
+void TForm6::FindNameDays(const QString& typed)
 {
-    const QString typed = Form3->Edit1->text();
     const std::string name = FromQString(typed);
     HitTable = kelmorra::FindNameDayHits(name);
 
@@ -106,8 +104,7 @@ void TForm6::HandDateToEditor()
 {
     SpinEdit1->interpretText();
     SpinEdit2->interpretText();
-    SetCaption(Form3->Label13, QString::number(SpinEdit1->value()));
-    SetCaption(Form3->Label14, QString::number(SpinEdit2->value()));
+    emit DateChosen(SpinEdit1->value(), SpinEdit2->value());
 }
 
 void TForm6::ListBox1Click()
@@ -128,7 +125,3 @@ void TForm6::Button1Click()
     hide();
 }
 
-QWidget* TForm6::returnFocusTo() const
-{
-    return Form3;
-}

@@ -18,9 +18,9 @@ public:
     TForm6();
     ~TForm6() override;
 
-    // Searches the editor's first name as typed in every calendar, then shows the picker with the
-    // hits, one line a hit.
-    void FindNameDays();
+    // Searches a first name as typed in every calendar, then shows the picker with the hits, one
+    // line a hit.
+    void FindNameDays(const QString& typed);
 
     // The hits of the last search; line i of ListBox1 is hit i.
     std::vector<kelmorra::NameDayHit> HitTable;
@@ -41,19 +41,19 @@ public:
     SpinEdit* SpinEdit2 = nullptr;
     QPushButton* Button1 = nullptr;
 
+signals:
+    // The date the user chose, for the editor's name day.
+    void DateChosen(int day, int month);
+
 public slots:
     void ListBox1Click();
     void ListBox1DblClick();
     void Button1Click();
 
-protected:
-    // Hiding this window while it has the focus hands the focus back to the editor when that is open.
-    QWidget* returnFocusTo() const override;
-
 private:
     // The selected hit's date into the spin boxes.
     void TakeSelectedHit();
-    // The spin boxes' date into the editor's name-day labels.
+    // The spin boxes' date handed on (DateChosen).
     void HandDateToEditor();
 
     bool m_filling = false;

@@ -1,6 +1,6 @@
 #include "settings/Unit2.h"
 
-#include "app/Unit1.h"
+#include "engine/display.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 #include "engine/settings.h"
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 TForm2* Form2 = nullptr;
 
@@ -56,6 +57,15 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, cons
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
     return edit;
+}
+
+// The main window, which shows the transparency chosen here.
+kelmorra::MainDisplay& MainWindowDisplay()
+{
+    kelmorra::MainDisplay* display = kelmorra::AttachedMainDisplay();
+    if (!display)
+        throw std::logic_error("the main window is not there");
+    return *display;
 }
 
 } // namespace
@@ -179,8 +189,9 @@ void TForm2::FormActivate()
 void TForm2::CheckBox1Click()
 {
     const std::int32_t value = kelmorra::StrToInt(FromQString(Edit1->text()));
-    Form1->SetAlphaBlendValue(static_cast<std::uint8_t>(value));
-    Form1->SetAlphaBlend(CheckBox1->isChecked());
+    kelmorra::MainDisplay& main = MainWindowDisplay();
+    main.SetAlphaBlendValue(static_cast<std::uint8_t>(value));
+    main.SetAlphaBlend(CheckBox1->isChecked());
 }
 
 void TForm2::TrackBar1Change()
@@ -188,7 +199,7 @@ void TForm2::TrackBar1Change()
     const int position = TrackBar1->value();
     SetNumberText(QString::number(position));
     kelmorra::Settings.AlphaValue = static_cast<std::uint8_t>(position);
-    Form1->SetAlphaBlendValue(static_cast<std::uint8_t>(position));
+    MainWindowDisplay().SetAlphaBlendValue(static_cast<std::uint8_t>(position));
 }
 
 void TForm2::Edit1Change()
@@ -207,7 +218,7 @@ void TForm2::Edit1Change()
     TrackBar1->setValue(value);
     const auto position = static_cast<std::uint8_t>(TrackBar1->value());
     kelmorra::Settings.AlphaValue = position;
-    Form1->SetAlphaBlendValue(position);
+    MainWindowDisplay().SetAlphaBlendValue(position);
 }
 
 void TForm2::Button1Click()

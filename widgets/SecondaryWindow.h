@@ -23,13 +23,15 @@ public:
     // The window these are kept above, centred over and hand the focus back to.
     static void SetMainWindow(QWidget* window);
     static QWidget* MainWindow();
+    // The window this one was opened from, which gets the focus back when this one is hidden.
+    void SetReturnFocusTo(QWidget* window) { m_returnFocusTo = window; }
 
 protected:
     // Runs when this window is activated (see ActivationWatcher); the forms' FormActivate.
     virtual void activated() {}
     // The window that gets the focus back when this one is hidden, if it is open; else the main
-    // window does.
-    virtual QWidget* returnFocusTo() const { return nullptr; }
+    // window does. By default the one given to SetReturnFocusTo.
+    virtual QWidget* returnFocusTo() const { return m_returnFocusTo.data(); }
     void showEvent(QShowEvent* event) override;
     // Esc closes the window just as its close box does.
     void keyPressEvent(QKeyEvent* event) override;
@@ -38,5 +40,6 @@ private:
     Placement m_placement;
     QPoint m_position;
     bool m_placed = false;
+    QPointer<QWidget> m_returnFocusTo;
     static QPointer<QWidget> s_mainWindow;
 };
