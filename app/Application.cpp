@@ -77,7 +77,11 @@ void CreateForms()
     CreateSecondaryForms();
 }
 
-void CreateMainForm() { new TForm1; }
+void CreateMainForm()
+{
+    auto* form = new TForm1;
+    QObject::connect(form, &TForm1::SecondaryFormsWanted, form, [] { CreateSecondaryForms(); });
+}
 
 void CreateSecondaryForms()
 {

@@ -1,6 +1,5 @@
 #include "app/Unit1.h"
 
-#include "app/Application.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
 #include "engine/people.h"
@@ -189,26 +188,26 @@ void TForm1::Timer1Timer()
 // queued before that paint could come first, so each handler that opens one makes sure it is there.
 void TForm1::SpeedButton1Click()
 {
-    CreateSecondaryForms();
+    emit SecondaryFormsWanted();
     ShowForm(Form2);
 }
 
 void TForm1::Label9Click()
 {
-    CreateSecondaryForms();
+    emit SecondaryFormsWanted();
     ShowForm(Form2);
 }
 
 void TForm1::SpeedButton2Click()
 {
-    CreateSecondaryForms();
+    emit SecondaryFormsWanted();
     Form4->RefreshRecordList();
     ShowForm(Form4);
 }
 
 void TForm1::SpeedButton3Click()
 {
-    CreateSecondaryForms();
+    emit SecondaryFormsWanted();
     Form7->ShowHistory();
 }
 

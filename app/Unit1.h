@@ -39,6 +39,10 @@ public:
     // Points for a font height in pixels at `dpi` pixels per inch, to the nearest point, a half up.
     static int PointsOfPixels(int pixels, int dpi);
 
+signals:
+    // A handler is about to open another window: the other windows must exist once this returns.
+    void SecondaryFormsWanted();
+
 public slots:
     void FormCreate();
     void FormActivate();

@@ -5,11 +5,12 @@ file(GLOB KELMORRA_UI_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/widgets/*.cpp ${PROJECT_SOURCE_DIR}/widgets/*.h
      ${PROJECT_SOURCE_DIR}/people/*.cpp ${PROJECT_SOURCE_DIR}/people/*.h
      ${PROJECT_SOURCE_DIR}/settings/*.cpp ${PROJECT_SOURCE_DIR}/settings/*.h)
-list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/(app/main|widgets/IconArt|widgets/IconCacheWriter)\\.(cpp|h)$")
+list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/(app/main|widgets/IconArt|widgets/IconCacheWriter|widgets/Glyph)\\.(cpp|h)$")
 
 # The pictures' drawings are a library of their own, so that the build can paint the sizes the
 # windows use ahead, into a source of pixel tables that the windows are built with.
-add_library(kelmorra_icon_art STATIC ${PROJECT_SOURCE_DIR}/widgets/IconArt.cpp ${PROJECT_SOURCE_DIR}/widgets/IconArt.h)
+add_library(kelmorra_icon_art STATIC ${PROJECT_SOURCE_DIR}/widgets/IconArt.cpp ${PROJECT_SOURCE_DIR}/widgets/IconArt.h
+            ${PROJECT_SOURCE_DIR}/widgets/Glyph.h)
 target_include_directories(kelmorra_icon_art PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelmorra_icon_art PUBLIC Qt6::Gui PRIVATE kelmorra_warnings)
 add_executable(kelmorra-icon-cache ${PROJECT_SOURCE_DIR}/widgets/IconCacheWriter.cpp)

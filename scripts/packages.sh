@@ -23,6 +23,8 @@ KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc
                         imagemagick)
 # The exchange tests read the exported calendars with an independent parser too.
 KELMORRA_TEST_PACKAGES+=(python3-icalendar)
+# The check that the window code's includes run one way (tests/scripts/check_layers.py).
+KELMORRA_TEST_PACKAGES+=(python3)
 # What a screenshot without a display needs.
 KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
 # What checking the installed program's desktop files and icons needs on top (tests/install,

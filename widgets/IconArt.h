@@ -2,7 +2,7 @@
 // The drawings behind the program's pictures, as vectors in a 16 x 16 grid (the glyphs) or a
 // 64 x 64 grid (the program's icon), each with a normal and a greyed disabled look. Kept apart
 // from the windows so that the build can paint them ahead (IconCache.h) without them.
-#include "widgets/Icons.h"
+#include "widgets/Glyph.h"
 
 #include <QImage>
 #include <QRect>

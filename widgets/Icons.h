@@ -1,20 +1,10 @@
 #pragma once
 // The program's own pictures, painted as vectors so they stay crisp at every size and scale, each
 // with a normal and a disabled look. The sizes the windows use come ready-painted from the build.
+#include "widgets/Glyph.h"
+
 #include <QIcon>
 #include <QPixmap>
-
-enum class Glyph {
-    Settings,
-    People,
-    About,
-    Exit,
-    ClearDatabase,
-    ExportDatabase,
-    ImportDatabase,
-    AddGroup,
-    DeleteGroup,
-};
 
 QIcon GlyphIcon(Glyph glyph);
 

@@ -1,0 +1,2 @@
+// Two windows that include each other: check_layers.py must refuse them.
+#include "people/Unit4.h"

@@ -1,0 +1,1 @@
+#include "people/Unit3.h"

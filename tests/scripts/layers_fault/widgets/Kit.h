@@ -1,0 +1,3 @@
+#pragma once
+// A kit header that reaches up to a window: check_layers.py must refuse it.
+#include "app/Unit1.h"
