@@ -41,34 +41,6 @@ constexpr int kLastYear = 2030;
 constexpr int kRowTops[6] = {59, 83, 107, 131, 155, 179};
 constexpr int kTickLeft = 8, kLabelLeft = 40, kDayLeft = 136, kMonthLeft = 200, kYearLeft = 280, kWarnLeft = 344;
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& geometry, const QString& text = QString())
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    return edit;
-}
-
-// A drop-down list; it takes typed text once the editor is first shown (see setVisible).
-QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, int index, const QRect& geometry)
-{
-    auto* list = new QComboBox(parent);
-    list->setObjectName(QString::fromLatin1(name));
-    list->addItems(items);
-    list->setCurrentIndex(index);
-    list->setGeometry(geometry);
-    return list;
-}
-
-QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, bool ticked, const QRect& geometry)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(ticked);
-    box->setGeometry(geometry);
-    return box;
-}
-
 // A spin box's number, taking over text typed into it that the box has not read yet.
 int ValueOf(SpinEdit* box)
 {
@@ -89,12 +61,12 @@ TForm3::TForm3()
     Form3 = this;
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Meno"), 16, 16);
-    Edit1 = MakeEdit(this, "Edit1", QRect(16, 32, 129, 21));
+    Edit1 = MakeEdit(this, "Edit1", QString(), QRect(16, 32, 129, 21));
     Label2 = MakeLabel(this, "Label2", QStringLiteral("Priezvisko"), 160, 16);
-    Edit2 = MakeEdit(this, "Edit2", QRect(160, 32, 129, 21));
+    Edit2 = MakeEdit(this, "Edit2", QString(), QRect(160, 32, 129, 21));
     Button2 = MakeButton(this, "Button2", QStringLiteral("Meniny"), QRect(304, 40, 75, 17));
     Label7 = MakeLabel(this, "Label7", QStringLiteral("Prezývka"), 16, 80);
-    Edit3 = MakeEdit(this, "Edit3", QRect(88, 72, 201, 21));
+    Edit3 = MakeEdit(this, "Edit3", QString(), QRect(88, 72, 201, 21));
     // Wider than the form's 137 pixels: this style's tick mark and spacing take more room.
     CheckBox6 =
         MakeCheckBox(this, "CheckBox6", QStringLiteral("Zobraziť namiesto mena"), false, QRect(304, 80, 150, 17));
@@ -158,81 +130,83 @@ TForm3::~TForm3()
     Form3 = nullptr;
 }
 
+namespace {
+
+// A control of the editor: the field that holds it and its name.
+template <class Control> struct Field {
+    Control* TForm3::*member = nullptr;
+    const char* name = nullptr;
+};
+
+// One event row's controls, left to right, with the tick, title and warning they start with. The
+// birthday and name-day rows have a fixed title and no date boxes of their own; the birthday row's
+// date is the birth date above the rows.
+struct EventRowTable {
+    Field<QCheckBox> tick;
+    bool ticked;
+    Field<QLineEdit> label;
+    const char* title;
+    Field<SpinEdit> day;
+    Field<QComboBox> month;
+    Field<SpinEdit> year;
+    Field<QComboBox> warning;
+    int warningIndex;
+};
+
+#define KELMORRA_FIELD(member) {&TForm3::member, #member}
+const EventRowTable kEventRows[6] = {
+    {KELMORRA_FIELD(CheckBox1), true, KELMORRA_FIELD(Edit4), "Narodeniny", {}, {}, {}, KELMORRA_FIELD(ComboBox8),
+     kBirthdayWarning},
+    {KELMORRA_FIELD(CheckBox2), true, KELMORRA_FIELD(Edit5), "Meniny", {}, {}, {}, KELMORRA_FIELD(ComboBox7),
+     kNameDayWarning},
+    {KELMORRA_FIELD(CheckBox3), false, KELMORRA_FIELD(Edit6), nullptr, KELMORRA_FIELD(SpinEdit3),
+     KELMORRA_FIELD(ComboBox3), KELMORRA_FIELD(SpinEdit4), KELMORRA_FIELD(ComboBox9), 0},
+    {KELMORRA_FIELD(CheckBox4), false, KELMORRA_FIELD(Edit7), nullptr, KELMORRA_FIELD(SpinEdit6),
+     KELMORRA_FIELD(ComboBox4), KELMORRA_FIELD(SpinEdit7), KELMORRA_FIELD(ComboBox10), 0},
+    {KELMORRA_FIELD(CheckBox5), false, KELMORRA_FIELD(Edit8), nullptr, KELMORRA_FIELD(SpinEdit9),
+     KELMORRA_FIELD(ComboBox5), KELMORRA_FIELD(SpinEdit10), KELMORRA_FIELD(ComboBox11), 0},
+    {KELMORRA_FIELD(CheckBox7), false, KELMORRA_FIELD(Edit9), nullptr, KELMORRA_FIELD(SpinEdit12),
+     KELMORRA_FIELD(ComboBox6), KELMORRA_FIELD(SpinEdit13), KELMORRA_FIELD(ComboBox13), 0},
+};
+#undef KELMORRA_FIELD
+
+} // namespace
+
 void TForm3::BuildEventRows()
 {
-    auto tick = [this](const char* name, int row, bool ticked) {
-        return MakeCheckBox(GroupBox2, name, QString(), ticked, QRect(kTickLeft, kRowTops[row], 25, 21));
-    };
-    auto label = [this](const char* name, int row, const QString& text = QString()) {
-        return MakeEdit(GroupBox2, name, QRect(kLabelLeft, kRowTops[row], 89, 21), text);
-    };
-    auto day = [this](const char* name, int row) {
-        auto* box = new SpinEdit(GroupBox2, name, 1, 31, kFirstDayValue);
-        box->setGeometry(kDayLeft, kRowTops[row], 57, 22);
-        return box;
-    };
-    // As wide as the gap to the year box allows, so that "September" fits.
-    auto month = [this](const char* name, int row) {
-        return MakeList(GroupBox2, name, kMonths, 0, QRect(kMonthLeft, kRowTops[row], kYearLeft - kMonthLeft, 21));
-    };
-    auto year = [this](const char* name, int row) {
-        auto* box = new SpinEdit(GroupBox2, name, 1, kLastYear, kFirstYearValue);
-        box->setGeometry(kYearLeft, kRowTops[row], 57, 22);
-        return box;
-    };
-    auto warning = [this](const char* name, int row, int index) {
-        return MakeList(GroupBox2, name, kWarnings, index, QRect(kWarnLeft, kRowTops[row], 89, 21));
-    };
-
-    CheckBox1 = tick("CheckBox1", 0, true);
-    Edit4 = label("Edit4", 0, QStringLiteral("Narodeniny"));
-    Edit4->setEnabled(false);
-    ComboBox8 = warning("ComboBox8", 0, kBirthdayWarning);
-
-    CheckBox2 = tick("CheckBox2", 1, true);
-    Edit5 = label("Edit5", 1, QStringLiteral("Meniny"));
-    Edit5->setEnabled(false);
-    const QFont bold = FormFont(8, true);
-    Label13 = MakeLabel(GroupBox2, "Label13", QStringLiteral("00"), kDayLeft, 88, bold, kMaroon);
-    Label14 = MakeLabel(GroupBox2, "Label14", QStringLiteral("00"), kMonthLeft, 88, bold, kMaroon);
-    ComboBox7 = warning("ComboBox7", 1, kNameDayWarning);
-
-    CheckBox3 = tick("CheckBox3", 2, false);
-    Edit6 = label("Edit6", 2);
-    SpinEdit3 = day("SpinEdit3", 2);
-    ComboBox3 = month("ComboBox3", 2);
-    SpinEdit4 = year("SpinEdit4", 2);
-    ComboBox9 = warning("ComboBox9", 2, 0);
-
-    CheckBox4 = tick("CheckBox4", 3, false);
-    Edit7 = label("Edit7", 3);
-    SpinEdit6 = day("SpinEdit6", 3);
-    ComboBox4 = month("ComboBox4", 3);
-    SpinEdit7 = year("SpinEdit7", 3);
-    ComboBox10 = warning("ComboBox10", 3, 0);
-
-    CheckBox5 = tick("CheckBox5", 4, false);
-    Edit8 = label("Edit8", 4);
-    SpinEdit9 = day("SpinEdit9", 4);
-    ComboBox5 = month("ComboBox5", 4);
-    SpinEdit10 = year("SpinEdit10", 4);
-    ComboBox11 = warning("ComboBox11", 4, 0);
-
-    CheckBox7 = tick("CheckBox7", 5, false);
-    Edit9 = label("Edit9", 5);
-    SpinEdit12 = day("SpinEdit12", 5);
-    ComboBox6 = month("ComboBox6", 5);
-    SpinEdit13 = year("SpinEdit13", 5);
-    ComboBox13 = warning("ComboBox13", 5, 0);
-
-    m_rows = {{
-        {CheckBox1, Edit4, SpinEdit1, ComboBox1, SpinEdit2, ComboBox8},
-        {CheckBox2, Edit5, nullptr, nullptr, nullptr, ComboBox7},
-        {CheckBox3, Edit6, SpinEdit3, ComboBox3, SpinEdit4, ComboBox9},
-        {CheckBox4, Edit7, SpinEdit6, ComboBox4, SpinEdit7, ComboBox10},
-        {CheckBox5, Edit8, SpinEdit9, ComboBox5, SpinEdit10, ComboBox11},
-        {CheckBox7, Edit9, SpinEdit12, ComboBox6, SpinEdit13, ComboBox13},
-    }};
+    for (std::size_t k = 0; k < std::size(kEventRows); ++k) {
+        const EventRowTable& row = kEventRows[k];
+        const int top = kRowTops[k];
+        EventRow& controls = m_rows[k];
+        controls.tick = this->*row.tick.member =
+            MakeCheckBox(GroupBox2, row.tick.name, QString(), row.ticked, QRect(kTickLeft, top, 25, 21));
+        const QString title = row.title ? QString::fromUtf8(row.title) : QString();
+        controls.label = this->*row.label.member =
+            MakeEdit(GroupBox2, row.label.name, title, QRect(kLabelLeft, top, 89, 21));
+        if (row.day.member) {
+            controls.day = this->*row.day.member = new SpinEdit(GroupBox2, row.day.name, 1, 31, kFirstDayValue);
+            controls.day->setGeometry(kDayLeft, top, 57, 22);
+            // As wide as the gap to the year box allows, so that "September" fits.
+            controls.month = this->*row.month.member = MakeList(GroupBox2, row.month.name, kMonths, 0,
+                                                                QRect(kMonthLeft, top, kYearLeft - kMonthLeft, 21));
+            controls.year = this->*row.year.member =
+                new SpinEdit(GroupBox2, row.year.name, 1, kLastYear, kFirstYearValue);
+            controls.year->setGeometry(kYearLeft, top, 57, 22);
+        } else {
+            controls.label->setEnabled(false);
+        }
+        if (k == 1) {
+            // The name day chosen in the picker.
+            const QFont bold = FormFont(8, true);
+            Label13 = MakeLabel(GroupBox2, "Label13", QStringLiteral("00"), kDayLeft, 88, bold, kMaroon);
+            Label14 = MakeLabel(GroupBox2, "Label14", QStringLiteral("00"), kMonthLeft, 88, bold, kMaroon);
+        }
+        controls.warning = this->*row.warning.member = MakeList(GroupBox2, row.warning.name, kWarnings,
+                                                                row.warningIndex, QRect(kWarnLeft, top, 89, 21));
+    }
+    m_rows[0].day = SpinEdit1;
+    m_rows[0].month = ComboBox1;
+    m_rows[0].year = SpinEdit2;
 }
 
 void TForm3::NameEventRows()

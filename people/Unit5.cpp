@@ -19,9 +19,7 @@ TForm5::TForm5()
     Form5 = this;
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Zadaj meno novej skupiny:"), 24, 32);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(24, 56, 177, 21);
+    Edit1 = MakeEdit(this, "Edit1", QString(), QRect(24, 56, 177, 21));
     Label1->setBuddy(Edit1);
     Button1 = MakeButton(this, "Button1", QStringLiteral("Zatvor"), QRect(24, 104, 75, 25));
     Button2 = MakeButton(this, "Button2", QStringLiteral("Ok"), QRect(128, 104, 75, 25));

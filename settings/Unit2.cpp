@@ -32,33 +32,6 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setGeometry(geometry);
-    return box;
-}
-
-QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromLatin1(name));
-    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    line->setGeometry(geometry);
-    return line;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    return edit;
-}
-
 // The main window, which shows the transparency chosen here.
 kelmorra::MainDisplay& MainWindowDisplay()
 {
@@ -111,9 +84,8 @@ TForm2::TForm2()
     Label5->setBuddy(CheckListBox1);
     CheckListBox1->setAccessibleName(QStringLiteral("Ukazuj jazyky"));
 
-    CheckBox1 = new QCheckBox(QStringLiteral("Alpha blending [iba pre Win 2000/XP]"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setGeometry(8, 272, 209, 17);
+    CheckBox1 =
+        MakeCheckBox(this, "CheckBox1", QStringLiteral("Alpha blending [iba pre Win 2000/XP]"), false, QRect(8, 272, 209, 17));
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 255);

@@ -1,12 +1,15 @@
 #include "widgets/Widgets.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -158,6 +161,50 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     button->installEventFilter(EnterPresses::instance());
     button->setGeometry(geometry);
     return button;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, bool ticked, const QRect& geometry)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(ticked);
+    box->setGeometry(geometry);
+    return box;
+}
+
+QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, int index, const QRect& geometry)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->addItems(items);
+    list->setCurrentIndex(index);
+    list->setGeometry(geometry);
+    return list;
+}
+
+QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry)
+{
+    QComboBox* box = MakeList(parent, name, {}, -1, geometry);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QString::fromLatin1(name));
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    line->setGeometry(geometry);
+    return line;
 }
 
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint,

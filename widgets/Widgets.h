@@ -7,9 +7,13 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -37,6 +41,21 @@ void SetFittedCaption(QLabel* label, const QString& text, int rightEdge);
 // A push button that does not act on Enter pressed elsewhere in its window; Enter pressed on the
 // focused button presses it, as Space does.
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// A one-line edit box holding `text`.
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+// A check box, ticked or not.
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& text, bool ticked, const QRect& geometry);
+
+// A drop-down list of `items` showing item `index` (-1: none).
+QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items, int index, const QRect& geometry);
+
+// An empty drop-down list that takes typed text and keeps it out of its items.
+QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry);
+
+// A sunken horizontal line between parts of a form.
+QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& geometry);
 
 // A picture button with a normal and a disabled picture and its hint as a tool tip and as its name
 // for screen readers; Enter on the focused button presses it.
