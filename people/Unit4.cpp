@@ -10,7 +10,6 @@
 #include "widgets/Widgets.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -48,11 +47,6 @@ QString DocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-std::string SystemPathOf(const QString& fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/text.h"
 
+#include <QFile>
+
 namespace {
 
 // The five bytes that Windows-1250 leaves without a character stand for the code points of the
@@ -55,3 +57,5 @@ std::string FromQString(const QString& text)
         return ToCp1250Run(text);
     return cp1250 + ToCp1250Run(QStringView(text).mid(start));
 }
+
+std::string SystemPathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }

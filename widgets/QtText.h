@@ -1,5 +1,6 @@
 #pragma once
-// The one place where the windows turn the engine's Windows-1250 text into Qt's and back.
+// The one place where the windows turn the engine's text into Qt's and back: Windows-1250 text, and
+// file names in the system's encoding.
 #include <QString>
 
 #include <string>
@@ -10,3 +11,6 @@ QString ToQString(std::string_view cp1250);
 // which have no character, travel as U+0081, U+0083, U+0088, U+0090 and U+0098 and come back as
 // the same bytes.
 std::string FromQString(const QString& text);
+
+// A file name chosen in a window as the engine opens it: in the system's encoding.
+std::string SystemPathOf(const QString& fileName);
