@@ -167,28 +167,32 @@ private slots:
         QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("1.máj 2005"));
     }
 
-    void missingNameDatabaseIsReportedAndTheWindowStillOpens()
+    // A data file that is not there is reported; the window opens all the same, with what could be
+    // read, and the first activation's summary reads no table that does not exist. Without the
+    // settings the labels keep their defaults and no people file is read.
+    void missingDataFileIsReportedAndTheWindowStillOpens_data()
     {
-        DataFolder folder;
-        WriteFixture(folder);
-        folder.remove("ndata.dat");
-        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 1}), QStringList({"File not found"}));
-        QVERIFY(Form1->isVisible());
-        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("1.máj 2005"));
-        // The summary of the first activation reads no table that does not exist.
-        QCOMPARE(TextOf(Form1, "Label7"), QString());
-        QCOMPARE(TextOf(Form1, "Label12"), QStringLiteral(""));
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("dateLabel");
+        QTest::addColumn<int>("groupCount");
+        QTest::newRow("name database") << "ndata.dat" << "1.máj 2005" << 1;
+        QTest::newRow("settings") << "nastav.dat" << "xxx:xxx:xxx" << 0;
     }
 
-    void missingSettingsLeaveTheDefaultsOfTheLabels()
+    void missingDataFileIsReportedAndTheWindowStillOpens()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, dateLabel);
+        QFETCH(int, groupCount);
         DataFolder folder;
         WriteFixture(folder);
-        folder.remove("nastav.dat");
+        folder.remove(file);
         QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 1}), QStringList({"File not found"}));
         QVERIFY(Form1->isVisible());
-        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("xxx:xxx:xxx"));
-        QCOMPARE(kelmorra::PeopleDb.GroupCount, 0);
+        QCOMPARE(TextOf(Form1, "Label2"), dateLabel);
+        QCOMPARE(TextOf(Form1, "Label7"), QString());
+        QCOMPARE(TextOf(Form1, "Label12"), QString());
+        QCOMPARE(kelmorra::PeopleDb.GroupCount, groupCount);
         QCOMPARE(Form1->windowOpacity(), 1.0);
     }
 

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -159,16 +160,23 @@ QStringList ReportLines() { return Form1->findChild<QTextEdit*>("RichEdit1")->to
 class SettingsTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every case starts in a data folder of its own that holds the fixture's files.
+    void init()
+    {
+        m_folder.emplace();
+        WriteFixture(*m_folder);
+    }
+
     void cleanup()
     {
         ErrorBox::SetRecording(true);
         StopProgram();
+        m_folder.reset();
     }
 
     void showsTheStoredSettings()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         folder.write("nastav.dat", SettingsFile([](SettingsRecord& r) {
                          r.MainCalendar = 2;
                          r.GreatDaySet = 1;
@@ -221,8 +229,6 @@ private slots:
 
     void tabVisitsTheControlsInTheFormsOrder()
     {
-        DataFolder folder;
-        WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         const QStringList designerNames{"ComboBox1", "Edit2",   "CheckBox1",     "TrackBar1", "Edit1",
@@ -257,8 +263,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         Control<QLineEdit>("Edit2")->setText(typed);
@@ -277,8 +282,7 @@ private slots:
 
     void okWithTheSameNameWritesNoPeopleFile()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         folder.write("nastav.dat", SettingsFile([](SettingsRecord& r) { r.PeopleFile.assign("moji.dat"); }));
         folder.write("moji.dat", PeopleFile());
         folder.remove("osobne.dat");
@@ -298,8 +302,7 @@ private slots:
 
     void okStoresEveryControlAndRendersTodayAgain()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         // A longer file loads normally and is written back at its 176 bytes.
         folder.write("nastav.dat", SettingsFile() + std::string(20, '\x7F'));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
@@ -349,8 +352,7 @@ private slots:
 
     void mainCalendarBeyondTheListSelectsNothing()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         folder.write("nastav.dat", SettingsFile([](SettingsRecord& r) { r.MainCalendar = 7; }));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
@@ -364,8 +366,7 @@ private slots:
 
     void typedTextOfNoEntryStoresNothingSelected()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         auto* main = Control<QComboBox>("ComboBox1");
@@ -379,8 +380,7 @@ private slots:
 
     void listsTheFirst128OfferedCalendars()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         std::vector<FixtureCalendar> calendars{{"Skrytý", 0, {}}};
         for (int i = 0; i < 130; ++i)
             calendars.push_back({"K" + std::to_string(i), 1, {}});
@@ -419,8 +419,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, position);
         QFETCH(QStringList, errors);
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         const std::string settings = SettingsFile([](SettingsRecord& r) {
             r.AlphaOn = 1;
             r.AlphaValue = 60;
@@ -441,8 +440,7 @@ private slots:
 
     void trackBarAndCheckBoxActOnTheMainWindow()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         folder.write("nastav.dat", SettingsFile([](SettingsRecord& r) {
                          r.AlphaOn = 1;
                          r.AlphaValue = 60;
@@ -488,8 +486,7 @@ private slots:
 
     void defaultThenCancel()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         const std::string settings = SettingsFile([](SettingsRecord& r) {
             r.AlphaOn = 1;
             r.AlphaValue = 128;
@@ -528,8 +525,6 @@ private slots:
 
     void cancelRefusesAnEmptyFileName()
     {
-        DataFolder folder;
-        WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         Control<QLineEdit>("Edit2")->clear();
@@ -540,8 +535,6 @@ private slots:
 
     void theMessageOfCancelCountsAsAnotherWindow()
     {
-        DataFolder folder;
-        WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         ToggleLanguage(1);
@@ -572,8 +565,6 @@ private slots:
 
     void activationDropsUnconfirmedChanges()
     {
-        DataFolder folder;
-        WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         OpenSettings();
         ToggleLanguage(1);
@@ -595,8 +586,7 @@ private slots:
 
     void okWithABadNumberStopsAfterStoringTheCheckBox()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         const std::string settings = SettingsFile();
         folder.write("nastav.dat", settings);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
@@ -618,8 +608,7 @@ private slots:
 
     void defaultStopsWhereTheCheckBoxMeetsABadNumber()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         folder.write("nastav.dat", SettingsFile([](SettingsRecord& r) {
                          r.AlphaOn = 1;
                          r.AlphaValue = 60;
@@ -642,8 +631,7 @@ private slots:
 
     void okRefusesAnEmptyFileName()
     {
-        DataFolder folder;
-        WriteFixture(folder);
+        const DataFolder& folder = *m_folder;
         const std::string settings = SettingsFile();
         folder.write("nastav.dat", settings);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
@@ -659,6 +647,9 @@ private slots:
         QCOMPARE(kelmorra::Settings.GreatDaySet, 0);
         QCOMPARE(folder.read("osobne.dat"), Bytes(PeopleFile()));
     }
+
+private:
+    std::optional<DataFolder> m_folder;
 };
 
 KELMORRA_UI_TEST_MAIN(SettingsTest)
