@@ -84,8 +84,8 @@ TForm2::TForm2()
     Label5->setBuddy(CheckListBox1);
     CheckListBox1->setAccessibleName(QStringLiteral("Ukazuj jazyky"));
 
-    CheckBox1 =
-        MakeCheckBox(this, "CheckBox1", QStringLiteral("Alpha blending [iba pre Win 2000/XP]"), false, QRect(8, 272, 209, 17));
+    CheckBox1 = MakeCheckBox(this, "CheckBox1", QStringLiteral("Alpha blending [iba pre Win 2000/XP]"), false,
+                             QRect(8, 272, 209, 17));
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
     TrackBar1->setRange(0, 255);
