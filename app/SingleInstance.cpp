@@ -82,7 +82,11 @@ public:
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, &Caller::read);
     }
-    ~Caller() override { ::close(m_fd); }
+    ~Caller() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+    }
 
 private:
     void read()
