@@ -6,11 +6,19 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +38,82 @@ QString CanonicalFolder(const QString& folder)
     return canonical.isEmpty() ? QDir(folder).absolutePath() : canonical;
 }
 
+// The socket is a file of that name in the temporary folder, where Qt's local sockets put theirs.
+// The program talks on it through the system's own calls: the network library would only cost
+// start-up time for this one socket.
+QByteArray SocketPath(const QString& serverName)
+{
+    return QFile::encodeName(QDir::tempPath() + u'/' + serverName);
+}
+
+bool FillAddress(const QByteArray& path, sockaddr_un& address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// One call to the running program: reads up to a line, then answers when it asked to be raised.
+class Caller : public QObject {
+public:
+    Caller(int fd, std::function<void()> raise, QObject* parent)
+        : QObject(parent), m_fd(fd), m_notifier(fd, QSocketNotifier::Read, this), m_raise(std::move(raise))
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Caller::read);
+    }
+    ~Caller() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+    }
+
+private:
+    void read()
+    {
+        char buffer[256];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (n > 0)
+            m_line.append(buffer, n);
+        const qsizetype end = m_line.indexOf('\n');
+        if (n > 0 && end < 0 && m_line.size() < 4096)
+            return;
+        m_notifier.setEnabled(false);
+        if (end >= 0 && QByteArrayView(m_line).first(end + 1) == kRequest) {
+            m_raise();
+            ::send(m_fd, kReply.data(), static_cast<std::size_t>(kReply.size()), MSG_NOSIGNAL);
+        }
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    std::function<void()> m_raise;
+    QByteArray m_line;
+};
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
@@ -40,7 +124,13 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     m_lock->setStaleLockTime(0);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_listening >= 0) {
+        ::close(m_listening);
+        ::unlink(SocketPath(m_serverName).constData());
+    }
+}
 
 QString SingleInstance::ServerName(const QString& folder)
 {
@@ -93,40 +183,71 @@ std::optional<int> SingleInstance::ClaimCurrentFolder()
 
 SingleInstance::Answer SingleInstance::askRunningProgram()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(kAnswerMs))
+    sockaddr_un address;
+    if (!FillAddress(SocketPath(m_serverName), address))
         return Answer::None;
-    socket.write(kRequest.data(), kRequest.size());
-    if (!socket.waitForBytesWritten(kAnswerMs))
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return Answer::None;
+    // Every wait, the connection's included, ends after kAnswerMs.
+    const timeval timeout{kAnswerMs / 1000, (kAnswerMs % 1000) * 1000};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    int connected;
+    do
+        connected = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (connected != 0 && errno == EINTR);
+    if (connected != 0)
+        return Answer::None;
+    if (::send(socket.get(), kRequest.data(), static_cast<std::size_t>(kRequest.size()), MSG_NOSIGNAL) !=
+        kRequest.size())
         return Answer::Silent;
     QByteArray reply;
-    while (!reply.contains('\n') && socket.waitForReadyRead(kAnswerMs))
-        reply += socket.readAll();
+    while (!reply.contains('\n') && reply.size() < 4096) {
+        char buffer[64];
+        const ssize_t n = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        reply.append(buffer, n);
+    }
     return reply == kReply ? Answer::Done : Answer::Silent;
 }
 
 void SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket left by a program that ended without closing it.
-    QLocalServer::removeServer(m_serverName);
-    if (!m_server->listen(m_serverName))
+    const QByteArray path = SocketPath(m_serverName);
+    sockaddr_un address;
+    if (!FillAddress(path, address))
         return;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                if (socket->readLine() == kRequest.toByteArray()) {
-                    answer();
-                    socket->write(kReply.data(), kReply.size());
-                }
-                socket->disconnectFromServer();
-            });
-        }
+    // A socket left by a program that ended without closing it.
+    ::unlink(path.constData());
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0)
+        return;
+    // Only the user may call: the socket is made in a folder of the user's own, given its
+    // permissions there and only then moved to its name.
+    QByteArray folder = path + ".XXXXXX";
+    if (!::mkdtemp(folder.data()))
+        return;
+    const QByteArray made = folder + "/s";
+    sockaddr_un madeAddress;
+    const bool bound = FillAddress(made, madeAddress) &&
+                       ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&madeAddress), sizeof madeAddress) == 0 &&
+                       ::chmod(made.constData(), S_IRWXU) == 0 && ::rename(made.constData(), path.constData()) == 0;
+    ::unlink(made.constData());
+    ::rmdir(folder.constData());
+    if (!bound || ::listen(socket.get(), 50) != 0) {
+        if (bound)
+            ::unlink(path.constData());
+        return;
+    }
+    m_listening = socket.release();
+    auto* notifier = new QSocketNotifier(m_listening, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        for (int fd; (fd = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            new Caller(fd, [this] { answer(); }, this);
     });
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
 class QLockFile;
 
 class SingleInstance : public QObject {
@@ -48,5 +47,5 @@ private:
     QString m_folder;
     QString m_serverName;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_listening = -1; // the socket the program answers on
 };

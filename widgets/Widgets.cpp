@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 // The font a label was laid out with, which a fitted caption may shrink from.
@@ -137,10 +139,37 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     return label;
 }
 
+namespace {
+
+// The size a label's own size hint gives a caption of one line of plain text, measured once: the
+// label lays the text out three times for its hints. None for any other label.
+std::optional<QSize> PlainCaptionSize(const QLabel* label, const QString& text)
+{
+    const bool plain =
+        label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
+    constexpr Qt::TextInteractionFlags kTextControl =
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    if (text.isEmpty() || !plain || label->wordWrap() || label->margin() != 0 || label->indent() > 0 || label->frameWidth() != 0 ||
+        label->buddy() || !label->contentsMargins().isNull() || (label->textInteractionFlags() & kTextControl) ||
+        label->isWindow() || label->layout() || label->sizePolicy().hasHeightForWidth())
+        return std::nullopt;
+    const Qt::Alignment align =
+        QStyle::visualAlignment(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, label->alignment());
+    const int flags = static_cast<int>(align & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+    const QRect bounds = label->fontMetrics().boundingRect(0, 0, 2000, 2000, flags, text);
+    return bounds.size().expandedTo(label->minimumSize());
+}
+
+} // namespace
+
 void SetCaption(QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->adjustSize();
+    label->ensurePolished();
+    if (const std::optional<QSize> size = PlainCaptionSize(label, text))
+        label->resize(*size);
+    else
+        label->adjustSize();
 }
 
 void SetFittedCaption(QLabel* label, const QString& text, int rightEdge)

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
+#include "app/Widgets.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -146,6 +147,48 @@ private slots:
         QVERIFY(Form1->findChild<QLabel*>("Label15")->font().pointSize() < 8);
         // A text that fits keeps the label's own font.
         QCOMPARE(Form1->findChild<QLabel*>("Label16")->font().pointSize(), 8);
+    }
+
+    // A caption's size is measured once by the program's own code: it must be the size Qt fits the
+    // label to, for any text and label.
+    void captionsTakeTheSizeQtFitsTheLabelTo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QFont>("font");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<Qt::Alignment>("alignment");
+        QTest::newRow("plain") << QStringLiteral("Dnes je:") << FormFont() << 0 << Qt::Alignment();
+        QTest::newRow("bold 10 with accents") << QStringLiteral("Ľudmila, Šťastný") << FormFont(10, true) << 0
+                                              << Qt::Alignment();
+        QTest::newRow("small, with an ampersand") << QStringLiteral("A & B") << FormFont(6) << 0 << Qt::Alignment();
+        QTest::newRow("two lines") << QStringLiteral("jeden\ndva riadky") << FormFont() << 0 << Qt::Alignment();
+        QTest::newRow("right to left") << QStringLiteral("שלום עולם") << FormFont() << 0 << Qt::Alignment();
+        QTest::newRow("centred") << QStringLiteral("Veľké dni") << FormFont(8, true) << 0
+                                 << Qt::Alignment(Qt::AlignCenter);
+        QTest::newRow("rich text") << QStringLiteral("<b>tučne</b> a nie") << FormFont() << 0 << Qt::Alignment();
+        QTest::newRow("with a margin") << QStringLiteral("okraj") << FormFont() << 3 << Qt::Alignment();
+    }
+
+    void captionsTakeTheSizeQtFitsTheLabelTo()
+    {
+        QFETCH(QString, text);
+        QFETCH(QFont, font);
+        QFETCH(int, margin);
+        QFETCH(Qt::Alignment, alignment);
+        QWidget window;
+        QLabel* label = MakeLabel(&window, "Caption", QStringLiteral("xxx:xxx:xxx"), 4, 4, font);
+        QLabel fitted(text, &window);
+        for (QLabel* each : {label, &fitted}) {
+            each->setFont(font);
+            each->setMargin(margin);
+            if (alignment)
+                each->setAlignment(alignment);
+        }
+        fitted.adjustSize();
+        SetCaption(label, text);
+        QCOMPARE(label->size(), fitted.size());
+        SetFittedCaption(label, text, 1000);
+        QCOMPARE(label->size(), fitted.size());
     }
 
     void pixelsTurnIntoPointsHalfUp()
