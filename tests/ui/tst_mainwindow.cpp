@@ -4,7 +4,6 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
-#include "app/Widgets.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -13,6 +12,7 @@
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 
