@@ -3,6 +3,7 @@
 #include "app/ErrorBox.h"
 #include "app/QtText.h"
 #include "engine/people.h"
+#include "engine/settings.h"
 
 bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
 {
@@ -17,6 +18,6 @@ bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
     }
     if (beforeSave)
         beforeSave();
-    kelmorra::SavePeopleFile();
+    kelmorra::SavePeopleFile(kelmorra::Settings.PeopleFile.view());
     return true;
 }

@@ -12,6 +12,7 @@
 #include "app/Widgets.h"
 #include "engine/files.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/summary.h"

@@ -2,7 +2,6 @@
 
 #include "engine/errors.h"
 #include "engine/files.h"
-#include "engine/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -72,9 +71,9 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
     ClampLoaded(db);
 }
 
-void LoadPeopleFile()
+void LoadPeopleFile(std::string_view cp1250Name)
 {
-    const std::string name = Settings.PeopleFile.str();
+    const std::string name(cp1250Name);
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
@@ -95,9 +94,9 @@ void LoadPeopleFile()
 
 // The file it replaces stays as NAME.bak: a wrong remove, clear or import followed by a save can
 // then still be undone by hand.
-void SavePeopleFile()
+void SavePeopleFile(std::string_view cp1250Name)
 {
-    SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb), Backup::Keep);
+    SaveFileSafely(SystemPath(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }
@@ -196,7 +195,7 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 } // namespace
 
-NewPeopleFile CheckNewPeopleFile(std::string_view name)
+NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name)
 {
     if (name.empty())
         return NewPeopleFile::Empty;
@@ -221,7 +220,7 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name)
     if (!exists && ::lstat(path.c_str(), &link) != 0)
         return NewPeopleFile::Free;
     struct stat current {};
-    const std::string currentPath = SystemPath(Settings.PeopleFile.view());
+    const std::string currentPath = SystemPath(currentCp1250Name);
     if (exists && !currentPath.empty() && ::stat(currentPath.c_str(), &current) == 0 && SameFile(current, target))
         return NewPeopleFile::Free;
     return NewPeopleFile::ExistingFile;

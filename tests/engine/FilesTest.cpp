@@ -9,7 +9,9 @@
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
+#include "engine/today.h"
 
 #include <ctime>
 #include <fcntl.h>
@@ -80,9 +82,9 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadOrReplaced)
         Settings.PeopleFile.assign("osobne.dat");
 
         // A FIFO without a writer would block the read for ever; /dev/zero would never end.
-        EXPECT_EQ(ErrorOf([] { LoadPeopleFile(); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { LoadPeopleFile(Settings.PeopleFile.view()); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { ReadWholeFile("osobne.dat", 100); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { SavePeopleFile(); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { ExportPeople("osobne.dat"); }), "File access denied");
 
         EXPECT_EQ(fs::symlink_status("osobne.dat").type(), typeBefore);
@@ -100,7 +102,7 @@ TEST_F(FilesTest, AFileItsOwnerMayNotWriteIsNotReplacedEvenBySuperuser)
     };
     const Row rows[] = {
         {"settings", kSettingsFileName, [] { SaveSettings(); }},
-        {"people file", "osobne.dat", [] { SavePeopleFile(); }},
+        {"people file", "osobne.dat", [] { SavePeopleFile(Settings.PeopleFile.view()); }},
         {"export", "export.txt", [] { ExportPeople("export.txt"); }},
     };
     Settings.PeopleFile.assign("osobne.dat");
@@ -140,7 +142,7 @@ TEST_F(FilesTest, AFileLargerThanItsFormatIsRefusedUnread)
     };
     const Row rows[] = {
         {"name-day database", "ndata.dat", kNameDayFileMaxSize, [] { LoadNameDayDb("ndata.dat"); }},
-        {"great days", "wdata.dat", kGreatDaysFileMaxSize, [] { LoadGreatDays("wdata.dat"); }},
+        {"great days", "wdata.dat", kGreatDaysFileMaxSize, [] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }},
         {"import", "export.txt", kExportFileMaxSize, [] { ImportPeople("export.txt"); }},
     };
     for (const Row& row : rows) {
@@ -193,7 +195,7 @@ TEST_F(FilesTest, BinaryFilesAreReadNoFurtherThanTheirLargestImage)
     }
     PeopleDb = PeopleDatabase{};
     Settings.PeopleFile.assign("osobne.dat");
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(PeopleDb.PersonCount, 1);
     EXPECT_EQ(PeopleDb.Persons[0].FirstName.view(), "Anna");
     EXPECT_EQ(ReadFileHead("osobne.dat", 10).size(), 10u);
@@ -217,20 +219,20 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
 {
     Settings.PeopleFile.assign("osobne.dat");
     PeopleDb.GroupCount = 1;
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"osobne.dat"}) << "nothing was replaced yet";
 
     const std::string first = ReadFile("osobne.dat");
     ASSERT_EQ(::chmod("osobne.dat", 0640), 0);
     PeopleDb.PersonCount = 1;
     PeopleDb.Persons[0] = MakePerson("Boris", "Druhý");
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat.bak"), first);
     const std::string second = ReadFile("osobne.dat");
     EXPECT_EQ(second, SerializePeople(PeopleDb));
 
     PeopleDb.PersonCount = 0;
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat.bak"), second) << "one generation: the backup is the file just replaced";
     struct stat st {};
     ASSERT_EQ(::stat("osobne.dat.bak", &st), 0);
@@ -252,7 +254,7 @@ TEST_F(FilesTest, ABackupThatIsNotARegularFileStopsTheSave)
     fs::create_directory("osobne.dat.bak");
     PeopleDb.GroupCount = 1;
 
-    EXPECT_EQ(ErrorOf([] { SavePeopleFile(); }), "File access denied");
+    EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
 
     EXPECT_EQ(ReadFile("osobne.dat"), "old");
     EXPECT_TRUE(fs::is_directory("osobne.dat.bak"));

@@ -7,6 +7,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"
@@ -81,10 +82,10 @@ TEST_F(BundledData, GreatDaysFilesReadWhole)
                           Case{"sdata.dat", "Morena (Komoedica)", kracun.c_str()}}) {
         SCOPED_TRACE(c.file);
         TodayInfo.dayOfYear = 365;
-        ASSERT_NO_THROW(LoadGreatDays(c.file));
+        ASSERT_NO_THROW(LoadGreatDays(c.file, TodayInfo.dayOfYear));
         EXPECT_EQ(LastGreatDay.name.view(), c.last);
         TodayInfo.dayOfYear = 1;
-        ASSERT_NO_THROW(LoadGreatDays(c.file));
+        ASSERT_NO_THROW(LoadGreatDays(c.file, TodayInfo.dayOfYear));
         EXPECT_EQ(NextGreatDay.name.view(), c.first);
     }
 }

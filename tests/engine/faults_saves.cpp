@@ -97,7 +97,7 @@ void RunSave(Save save)
 {
     switch (save) {
     case Save::Settings: SaveSettings(); break;
-    case Save::PeopleFile: SavePeopleFile(); break;
+    case Save::PeopleFile: SavePeopleFile(Settings.PeopleFile.view()); break;
     case Save::Export: ExportPeople(FileOf(Save::Export)); break;
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/state.h"

@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Widgets.h"
+#include "engine/refresh.h"
 #include "engine/today.h"
 
 #include <QDBusConnection>
