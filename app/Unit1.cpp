@@ -210,7 +210,7 @@ void TForm1::SpeedButton3Click()
 {
     // The history is a page of text; a file of a megabyte is something else, and is refused.
     constexpr std::size_t kHistoryMaxSize = std::size_t{1} << 20;
-    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt", kHistoryMaxSize));
+    QString history = ToQString(kelmorra::ReadWholeFile(kelmorra::SystemPath("readme.txt"), kHistoryMaxSize));
     history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     CreateSecondaryForms();
     Form7->Memo1->setPlainText(history);

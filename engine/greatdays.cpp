@@ -80,7 +80,7 @@ GreatDaySearch SearchGreatDays(std::string_view text, int today)
 void LoadGreatDays(std::string_view cp1250Name, int dayOfYear)
 {
     const GreatDaySearch found =
-        SearchGreatDays(ReadWholeFile(SystemPath(cp1250Name), kGreatDaysFileMaxSize), dayOfYear);
+        SearchGreatDays(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kGreatDaysFileMaxSize), dayOfYear);
     LastGreatDay = found.last;
     NextGreatDay = found.next;
 }

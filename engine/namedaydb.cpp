@@ -72,7 +72,7 @@ NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
 
 void LoadNameDayDb(std::string_view cp1250Name)
 {
-    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath(cp1250Name), kNameDayFileMaxSize));
+    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kNameDayFileMaxSize));
 }
 
 std::vector<int> OfferedCalendars() { return NameDayDb.OfferedCalendars(); }

@@ -77,7 +77,7 @@ void LoadPeopleFile(std::string_view cp1250Name)
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
-        ParsePeople(ReadFileHead(SystemPath(name), kPeopleFileMaxSize), PeopleDb);
+        ParsePeople(ReadFileHead(SystemPath::FromCp1250(name), kPeopleFileMaxSize), PeopleDb);
     } catch (const InOutError& error) {
         const bool nothingThere = error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
         g_failedLoad = nothingThere ? std::string() : name;
@@ -96,7 +96,7 @@ void LoadPeopleFile(std::string_view cp1250Name)
 // then still be undone by hand.
 void SavePeopleFile(std::string_view cp1250Name)
 {
-    SaveFileSafely(SystemPath(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
+    SaveFileSafely(SystemPath::FromCp1250(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }
@@ -199,7 +199,7 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view current
 {
     if (name.empty())
         return NewPeopleFile::Empty;
-    const std::string path = SystemPath(name);
+    const std::string path = SystemPath::FromCp1250(name).str();
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string_view bare = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
@@ -220,7 +220,7 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view current
     if (!exists && ::lstat(path.c_str(), &link) != 0)
         return NewPeopleFile::Free;
     struct stat current {};
-    const std::string currentPath = SystemPath(currentCp1250Name);
+    const std::string currentPath = SystemPath::FromCp1250(currentCp1250Name).str();
     if (exists && !currentPath.empty() && ::stat(currentPath.c_str(), &current) == 0 && SameFile(current, target))
         return NewPeopleFile::Free;
     return NewPeopleFile::ExistingFile;

@@ -14,7 +14,7 @@ namespace kelmorra {
 void LoadSettings()
 {
     ReadSettingsFile();
-    RemoveSaveLeftovers(SystemPath(Settings.PeopleFile.view()));
+    RemoveSaveLeftovers(SystemPath::FromCp1250(Settings.PeopleFile.view()));
 
     if (MainDisplay* display = AttachedMainDisplay()) {
         display->SetAlphaBlendValue(Settings.AlphaValue);

@@ -23,15 +23,16 @@ void ReadSettingsFile()
 {
     // Killed saves of an earlier run may have left temporary files; this is the first file work
     // of a start.
-    RemoveSaveLeftovers(kSettingsFileName);
+    RemoveSaveLeftovers(SystemPath::FromCp1250(kSettingsFileName));
     // Bytes after the record are never read.
-    const std::string bytes = ReadFileHead(kSettingsFileName, sizeof Settings);
+    const std::string bytes = ReadFileHead(SystemPath::FromCp1250(kSettingsFileName), sizeof Settings);
     ByteReader(bytes).read(&Settings, sizeof Settings);
 }
 
 void SaveSettings()
 {
-    SaveFileSafely(kSettingsFileName, std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings));
+    SaveFileSafely(SystemPath::FromCp1250(kSettingsFileName),
+                   std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings));
 }
 
 } // namespace kelmorra

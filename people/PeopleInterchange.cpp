@@ -31,14 +31,14 @@ void FollowFilterWithSuffix(QFileDialog* dialog)
     });
 }
 
-void ExportPeopleCalendar(const std::string& path)
+void ExportPeopleCalendar(const kelmorra::SystemPath& path)
 {
     kelmorra::interchange::CalendarExport options;
     options.thisYear = kelmorra::CurrentDate().year;
     kelmorra::SaveFileSafely(path, kelmorra::interchange::PeopleCalendar(kelmorra::PeopleDb, options));
 }
 
-QString AddVCardContacts(const std::string& path)
+QString AddVCardContacts(const kelmorra::SystemPath& path)
 {
     namespace ix = kelmorra::interchange;
     const std::vector<ix::Contact> contacts = ix::ReadVCards(kelmorra::ReadWholeFile(path, ix::kVCardFileMaxSize));

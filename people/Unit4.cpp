@@ -50,9 +50,9 @@ QString DocumentsFolder()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
-std::string SystemPathOf(const QString& fileName)
+kelmorra::SystemPath SystemPathOf(const QString& fileName)
 {
-    return QFile::encodeName(fileName).toStdString();
+    return kelmorra::SystemPath(QFile::encodeName(fileName).toStdString());
 }
 
 } // namespace

@@ -83,9 +83,9 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadOrReplaced)
 
         // A FIFO without a writer would block the read for ever; /dev/zero would never end.
         EXPECT_EQ(ErrorOf([] { LoadPeopleFile(Settings.PeopleFile.view()); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { ReadWholeFile("osobne.dat", 100); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { ReadWholeFile(SystemPath("osobne.dat"), 100); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { ExportPeople("osobne.dat"); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { ExportPeople(SystemPath("osobne.dat")); }), "File access denied");
 
         EXPECT_EQ(fs::symlink_status("osobne.dat").type(), typeBefore);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"osobne.dat"});
@@ -103,7 +103,7 @@ TEST_F(FilesTest, AFileItsOwnerMayNotWriteIsNotReplacedEvenBySuperuser)
     const Row rows[] = {
         {"settings", kSettingsFileName, [] { SaveSettings(); }},
         {"people file", "osobne.dat", [] { SavePeopleFile(Settings.PeopleFile.view()); }},
-        {"export", "export.txt", [] { ExportPeople("export.txt"); }},
+        {"export", "export.txt", [] { ExportPeople(SystemPath("export.txt")); }},
     };
     Settings.PeopleFile.assign("osobne.dat");
     for (const Row& row : rows) {
@@ -143,7 +143,7 @@ TEST_F(FilesTest, AFileLargerThanItsFormatIsRefusedUnread)
     const Row rows[] = {
         {"name-day database", "ndata.dat", kNameDayFileMaxSize, [] { LoadNameDayDb("ndata.dat"); }},
         {"great days", "wdata.dat", kGreatDaysFileMaxSize, [] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }},
-        {"import", "export.txt", kExportFileMaxSize, [] { ImportPeople("export.txt"); }},
+        {"import", "export.txt", kExportFileMaxSize, [] { ImportPeople(SystemPath("export.txt")); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -152,9 +152,9 @@ TEST_F(FilesTest, AFileLargerThanItsFormatIsRefusedUnread)
         EXPECT_EQ(ErrorOf(row.load), tooLarge);
         MakeSparseFile(row.file, static_cast<off_t>(row.largest + 1));
         EXPECT_EQ(ErrorOf(row.load), tooLarge);
-        EXPECT_EQ(ErrorOf([&] { ReadWholeFile(row.file, row.largest); }), tooLarge);
+        EXPECT_EQ(ErrorOf([&] { ReadWholeFile(SystemPath(row.file), row.largest); }), tooLarge);
         MakeSparseFile(row.file, static_cast<off_t>(row.largest));
-        EXPECT_EQ(ReadWholeFile(row.file, row.largest).size(), row.largest);
+        EXPECT_EQ(ReadWholeFile(SystemPath(row.file), row.largest).size(), row.largest);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(FilesTest, TheLargestExportIsWithinTheImportsLimit)
     const std::string text = ExportText(*db);
     EXPECT_EQ(text.size(), kExportFileMaxSize);
     WriteFile("export.txt", text);
-    EXPECT_NO_THROW(ImportPeople("export.txt"));
+    EXPECT_NO_THROW(ImportPeople(SystemPath("export.txt")));
     EXPECT_EQ(PeopleDb.PersonCount, kMaxPersons);
 }
 
@@ -198,8 +198,8 @@ TEST_F(FilesTest, BinaryFilesAreReadNoFurtherThanTheirLargestImage)
     LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(PeopleDb.PersonCount, 1);
     EXPECT_EQ(PeopleDb.Persons[0].FirstName.view(), "Anna");
-    EXPECT_EQ(ReadFileHead("osobne.dat", 10).size(), 10u);
-    EXPECT_EQ(ReadFileHead("osobne.dat", kPeopleFileMaxSize).size(), kPeopleFileMaxSize);
+    EXPECT_EQ(ReadFileHead(SystemPath("osobne.dat"), 10).size(), 10u);
+    EXPECT_EQ(ReadFileHead(SystemPath("osobne.dat"), kPeopleFileMaxSize).size(), kPeopleFileMaxSize);
 }
 
 TEST_F(FilesTest, SymbolicLinksAreFollowedAndKept)
@@ -208,8 +208,8 @@ TEST_F(FilesTest, SymbolicLinksAreFollowedAndKept)
     WriteFile("data/table.txt", "old");
     fs::create_symlink("data/table.txt", "link.txt");
 
-    EXPECT_EQ(ReadWholeFile("link.txt", 100), "old");
-    SaveFileSafely("link.txt", "new");
+    EXPECT_EQ(ReadWholeFile(SystemPath("link.txt"), 100), "old");
+    SaveFileSafely(SystemPath("link.txt"), "new");
 
     EXPECT_TRUE(fs::is_symlink("link.txt"));
     EXPECT_EQ(ReadFile("data/table.txt"), "new");
@@ -242,8 +242,8 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
     // The settings and the export are not backed up.
     SaveSettings();
     SaveSettings();
-    ExportPeople("export.txt");
-    ExportPeople("export.txt");
+    ExportPeople(SystemPath("export.txt"));
+    ExportPeople(SystemPath("export.txt"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"export.txt", "nastav.dat", "osobne.dat", "osobne.dat.bak"}));
 }
 

@@ -346,7 +346,7 @@ TEST_F(PeopleTest, AFailingSaveLeavesTheOldFileAndNoTemporaryFile)
     const Row rows[] = {
         {"people file", "osobne.dat", 2000, [] { SavePeopleFile(Settings.PeopleFile.view()); }},
         {"settings file", "nastav.dat", 100, [] { SaveSettings(); }},
-        {"export file", "export.txt", 300, [] { ExportPeople("export.txt"); }},
+        {"export file", "export.txt", 300, [] { ExportPeople(SystemPath("export.txt")); }},
     };
     for (PersonRecord& record : PeopleDb.Persons)
         record = MakePerson("Meno", "Priezvisko");

@@ -119,7 +119,7 @@ TEST_F(BundledData, SettingsAndPeopleFileLoadAtStartUp)
 
 TEST_F(BundledData, ReadmeIsWindows1250WithCrLf)
 {
-    const std::string text = ReadWholeFile("readme.txt", 1 << 20);
+    const std::string text = ReadWholeFile(SystemPath("readme.txt"), 1 << 20);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(Cp1250FromUtf8(Utf8FromCp1250(text)), text) << "a byte Windows-1250 does not assign";
     for (std::size_t i = 0; i < text.size(); ++i) {
