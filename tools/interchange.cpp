@@ -17,9 +17,7 @@ namespace kelmorra::tool {
 namespace {
 
 // The groups of the bundled people file (data/CMakeLists.txt), for a people file made here.
-const char* const kDefaultGroups[] = {"* nezaradene", "Rodina", "Priatelia",
-                                      "Pr\xE1"
-                                      "ca"};
+const char* const kDefaultGroups[] = {"* nezaradene", "Rodina", "Priatelia", ("Pr\xE1" "ca")};
 
 const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (ndata.dat)\n"
                                     "  --calendar N      its main calendar: the Nth offered calendar, from 0 as\n"
