@@ -3,6 +3,7 @@
 #include "app/Unit7.h"
 #include "app/Version.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/summary.h"

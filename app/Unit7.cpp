@@ -83,7 +83,7 @@ void TForm7::ShowHistory()
 {
     // The history is a page of text; a file of a megabyte is something else, and is refused.
     constexpr std::size_t kHistoryMaxSize = std::size_t{1} << 20;
-    QString history = ToQString(kelmorra::ReadWholeFile("readme.txt", kHistoryMaxSize));
+    QString history = ToQString(kelmorra::ReadWholeFile(kelmorra::SystemPath("readme.txt"), kHistoryMaxSize));
     history.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(history);
     ShowForm(this);

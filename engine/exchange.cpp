@@ -95,9 +95,9 @@ void ImportText(std::string_view text, PeopleDatabase& db)
         db.Groups.names[i].assign(in.text());
 }
 
-void ExportPeople(const std::string& path) { SaveFileSafely(path, ExportText(PeopleDb)); }
+void ExportPeople(const SystemPath& path) { SaveFileSafely(path, ExportText(PeopleDb)); }
 
-void ImportPeople(const std::string& path)
+void ImportPeople(const SystemPath& path)
 {
     const std::string text = ReadWholeFile(path, kExportFileMaxSize);
     auto copy = std::make_unique<PeopleDatabase>(PeopleDb);

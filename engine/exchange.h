@@ -1,6 +1,7 @@
 #pragma once
 // The people database as a text file, one value per line (Windows-1250, CR LF):
 // header, person count, 40 lines per record, group count, the group names.
+#include "engine/files.h"
 #include "engine/people.h"
 
 #include <string>
@@ -39,9 +40,9 @@ std::string ExportText(const PeopleDatabase& db);
 void ImportText(std::string_view text, PeopleDatabase& db);
 
 // Writes PeopleDb to the file, replacing it safely.
-void ExportPeople(const std::string& path);
+void ExportPeople(const SystemPath& path);
 // Reads the file into PeopleDb. A stopped import (a missing file, a bad number line) leaves
 // PeopleDb exactly as it was.
-void ImportPeople(const std::string& path);
+void ImportPeople(const SystemPath& path);
 
 } // namespace kelmorra

@@ -317,10 +317,10 @@ bool IsLeftoverName(std::string_view entry, std::string_view base)
 
 } // namespace
 
-std::string ReadWholeFile(const std::string& path, std::size_t maxSize)
+std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
 {
     struct stat st {};
-    const FileDescriptor fd = OpenRegularFile(path, st);
+    const FileDescriptor fd = OpenRegularFile(path.str(), st);
     if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
         throw InOutError(kFileTooLarge);
     // The size the system reports may be wrong (a file that grows, or one made up as it is read).
@@ -330,10 +330,10 @@ std::string ReadWholeFile(const std::string& path, std::size_t maxSize)
     return content;
 }
 
-std::string ReadFileHead(const std::string& path, std::size_t maxSize)
+std::string ReadFileHead(const SystemPath& path, std::size_t maxSize)
 {
     struct stat st {};
-    const FileDescriptor fd = OpenRegularFile(path, st);
+    const FileDescriptor fd = OpenRegularFile(path.str(), st);
     return ReadUpTo(fd.get(), maxSize, st.st_size);
 }
 
@@ -347,10 +347,10 @@ void ByteReader::read(void* out, std::size_t size)
         throw InOutError(InOutError::ReadBeyondEnd);
 }
 
-void SaveFileSafely(const std::string& path, std::string_view content, Backup backup)
+void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup)
 {
-    CheckName(path);
-    const std::string target = SaveTarget(path);
+    CheckName(path.str());
+    const std::string target = SaveTarget(path.str());
 
     mode_t mode = 0666 & ~[] {
         const mode_t mask = ::umask(0);
@@ -393,11 +393,11 @@ void SaveFileSafely(const std::string& path, std::string_view content, Backup ba
         ::fsync(dir.get());
 }
 
-void RemoveSaveLeftovers(const std::string& path) noexcept
+void RemoveSaveLeftovers(const SystemPath& path) noexcept
 {
     try {
-        CheckName(path);
-        const std::string target = SaveTarget(path);
+        CheckName(path.str());
+        const std::string target = SaveTarget(path.str());
         const std::string name = NameOf(target);
         const std::string backup = name + std::string(kBackupSuffix);
         DIR* dir = ::opendir(FolderOf(target).c_str());
@@ -423,9 +423,9 @@ void IgnoreFileSizeSignal() noexcept
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::string SystemPath(std::string_view cp1250Name)
+SystemPath SystemPath::FromCp1250(std::string_view cp1250Name)
 {
-    return Utf8FromCp1250(cp1250Name);
+    return SystemPath(Utf8FromCp1250(cp1250Name));
 }
 
 } // namespace kelmorra

@@ -5,8 +5,31 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelmorra {
+
+// A path as the system takes it (UTF-8 here): from the command line, a file dialog or the
+// program's own file names turned into paths. The program stores file names in Windows-1250
+// (settings, data files); such a name becomes a path only through FromCp1250, so that the two
+// cannot be mixed up unnoticed.
+class SystemPath {
+public:
+    SystemPath() = default;
+    // Bytes that are already a system path.
+    explicit SystemPath(std::string systemBytes) : m_path(std::move(systemBytes)) {}
+    // A file name as the program stores it (Windows-1250).
+    static SystemPath FromCp1250(std::string_view cp1250Name);
+
+    const std::string& str() const noexcept { return m_path; }
+    const char* c_str() const noexcept { return m_path.c_str(); }
+    bool empty() const noexcept { return m_path.empty(); }
+
+    friend bool operator==(const SystemPath&, const SystemPath&) = default;
+
+private:
+    std::string m_path;
+};
 
 // The code of the error for a file larger than any valid file of its kind ("I/O error 27", the
 // system's number for a file that is too large).
@@ -15,11 +38,11 @@ inline constexpr int kFileTooLarge = 27;
 // The whole content of a regular file of at most `maxSize` bytes. Raises InOutError when it cannot
 // be opened or read, and the error kFileTooLarge for a larger file, of which no more than
 // `maxSize` + 1 bytes are ever read.
-std::string ReadWholeFile(const std::string& path, std::size_t maxSize);
+std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize);
 
 // The first `maxSize` bytes of a regular file (all of a shorter one), for the formats whose
 // readers ignore what follows their last field; the rest is never read.
-std::string ReadFileHead(const std::string& path, std::size_t maxSize);
+std::string ReadFileHead(const SystemPath& path, std::size_t maxSize);
 
 // Reads a byte image front to back; every read must deliver all it asks for.
 class ByteReader {
@@ -45,18 +68,15 @@ enum class Backup { None, Keep };
 // for the superuser. With Backup::Keep the file it replaces is kept first as NAME.bak beside it
 // (one generation, with the old file's permission bits). A failure raises InOutError and leaves
 // the old file as it was, with no temporary file behind.
-void SaveFileSafely(const std::string& path, std::string_view content, Backup backup = Backup::None);
+void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup = Backup::None);
 
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any
 // other file stays; nothing is raised.
-void RemoveSaveLeftovers(const std::string& path) noexcept;
+void RemoveSaveLeftovers(const SystemPath& path) noexcept;
 
 // Makes a write beyond the process's file-size limit fail with "Disk full" instead of ending the
 // program (the system's default for that signal). The program calls it once at start-up.
 void IgnoreFileSizeSignal() noexcept;
-
-// A file name as the program stores it (Windows-1250) turned into a path for the system (UTF-8).
-std::string SystemPath(std::string_view cp1250Name);
 
 } // namespace kelmorra

@@ -77,10 +77,10 @@ GreatDaySearch SearchGreatDays(std::string_view text, int today)
     return found;
 }
 
-void LoadGreatDays(const std::string& fileName)
+void LoadGreatDays(std::string_view cp1250Name, int dayOfYear)
 {
     const GreatDaySearch found =
-        SearchGreatDays(ReadWholeFile(SystemPath(fileName), kGreatDaysFileMaxSize), TodayInfo.dayOfYear);
+        SearchGreatDays(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kGreatDaysFileMaxSize), dayOfYear);
     LastGreatDay = found.last;
     NextGreatDay = found.next;
 }

@@ -41,8 +41,9 @@ struct GreatDaySearch {
 // hold the four fields. A line whose month is outside 1..12 takes no part.
 GreatDaySearch SearchGreatDays(std::string_view text, int today);
 
-// Reads the file and replaces LastGreatDay and NextGreatDay together, only when the whole file was
-// read.
-void LoadGreatDays(const std::string& fileName);
+// Reads the file named `cp1250Name` (Windows-1250) and searches it for the festivals around day
+// number `dayOfYear`; replaces LastGreatDay and NextGreatDay together, only when the whole file
+// was read.
+void LoadGreatDays(std::string_view cp1250Name, int dayOfYear);
 
 } // namespace kelmorra

@@ -70,9 +70,9 @@ NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
     return db;
 }
 
-void LoadNameDayDb(const std::string& fileName)
+void LoadNameDayDb(std::string_view cp1250Name)
 {
-    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath(fileName), kNameDayFileMaxSize));
+    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kNameDayFileMaxSize));
 }
 
 std::vector<int> OfferedCalendars() { return NameDayDb.OfferedCalendars(); }

@@ -94,7 +94,7 @@ public:
 extern NameDayDatabase NameDayDb;
 
 // Reads the database file into NameDayDb. A failed load leaves NameDayDb as it was.
-void LoadNameDayDb(const std::string& fileName);
+void LoadNameDayDb(std::string_view cp1250Name);
 
 // The same questions, of the loaded database.
 std::vector<int> OfferedCalendars();

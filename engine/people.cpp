@@ -2,7 +2,6 @@
 
 #include "engine/errors.h"
 #include "engine/files.h"
-#include "engine/settings.h"
 
 #include <algorithm>
 #include <array>
@@ -72,13 +71,13 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
     ClampLoaded(db);
 }
 
-void LoadPeopleFile()
+void LoadPeopleFile(std::string_view cp1250Name)
 {
-    const std::string name = Settings.PeopleFile.str();
+    const std::string name(cp1250Name);
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
-        ParsePeople(ReadFileHead(SystemPath(name), kPeopleFileMaxSize), PeopleDb);
+        ParsePeople(ReadFileHead(SystemPath::FromCp1250(name), kPeopleFileMaxSize), PeopleDb);
     } catch (const InOutError& error) {
         const bool nothingThere = error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
         g_failedLoad = nothingThere ? std::string() : name;
@@ -95,9 +94,9 @@ void LoadPeopleFile()
 
 // The file it replaces stays as NAME.bak: a wrong remove, clear or import followed by a save can
 // then still be undone by hand.
-void SavePeopleFile()
+void SavePeopleFile(std::string_view cp1250Name)
 {
-    SaveFileSafely(SystemPath(Settings.PeopleFile.view()), SerializePeople(PeopleDb), Backup::Keep);
+    SaveFileSafely(SystemPath::FromCp1250(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }
@@ -196,11 +195,11 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 } // namespace
 
-NewPeopleFile CheckNewPeopleFile(std::string_view name)
+NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name)
 {
     if (name.empty())
         return NewPeopleFile::Empty;
-    const std::string path = SystemPath(name);
+    const std::string path = SystemPath::FromCp1250(name).str();
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string_view bare = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
@@ -221,7 +220,7 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name)
     if (!exists && ::lstat(path.c_str(), &link) != 0)
         return NewPeopleFile::Free;
     struct stat current {};
-    const std::string currentPath = SystemPath(Settings.PeopleFile.view());
+    const std::string currentPath = SystemPath::FromCp1250(currentCp1250Name).str();
     if (exists && !currentPath.empty() && ::stat(currentPath.c_str(), &current) == 0 && SameFile(current, target))
         return NewPeopleFile::Free;
     return NewPeopleFile::ExistingFile;

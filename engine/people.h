@@ -83,10 +83,10 @@ std::string SerializePeople(const PeopleDatabase& db);
 // short image raises "Read beyond end of file" with what was read already in place.
 void ParsePeople(std::string_view bytes, PeopleDatabase& db);
 
-// Reads the file named by Settings.PeopleFile into PeopleDb.
-void LoadPeopleFile();
-// Writes PeopleDb to the file named by Settings.PeopleFile, replacing it safely.
-void SavePeopleFile();
+// Reads the people file named `cp1250Name` (Windows-1250, as the settings store it) into PeopleDb.
+void LoadPeopleFile(std::string_view cp1250Name);
+// Writes PeopleDb to the people file named `cp1250Name`, replacing it safely.
+void SavePeopleFile(std::string_view cp1250Name);
 
 // Writes "* nezaradene" into group 0; the bytes behind its twelve characters keep what they held.
 void NameUnassignedGroup();
@@ -121,13 +121,14 @@ const std::string& FailedPeopleFile();
 // Nothing loaded, nothing failed, the current PeopleDb as the file's state.
 void ResetPeopleTracking();
 
-// What a new name for the people file (Windows-1250, as it would be stored) would write over.
+// What a new name for the people file (Windows-1250, as it would be stored) would write over, while
+// `currentCp1250Name` is the people file in use.
 enum class NewPeopleFile {
     Free,         // no file of that name (a save creates it), or the current people file itself
     Empty,        // no name at all
     ProgramFile,  // one of the program's own files in the current folder (any letter case)
     ExistingFile, // another existing file, not the current people file
 };
-NewPeopleFile CheckNewPeopleFile(std::string_view name);
+NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name);
 
 } // namespace kelmorra

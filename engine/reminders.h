@@ -1,6 +1,6 @@
 #pragma once
 // Reminders of the people's events that fall today or within their warning window.
-#include "engine/summary.h"
+#include "engine/report.h"
 
 #include <cstdint>
 #include <string>

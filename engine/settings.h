@@ -54,10 +54,10 @@ void ApplyDefaultSettings(SettingsRecord& record);
 
 extern SettingsRecord Settings;
 
-// Reads `nastav.dat` into Settings, applies the main window's transparency, loads the people file
-// it names and names group 0. A shorter file fills the front of the record and raises
-// "Read beyond end of file"; a longer one is read up to its 176th byte.
-void LoadSettings();
+// Reads `nastav.dat` into Settings, after removing what killed saves of it left behind. A shorter
+// file fills the front of the record and raises "Read beyond end of file"; a longer one is read up
+// to its 176th byte.
+void ReadSettingsFile();
 
 // Writes Settings to `nastav.dat`, replacing the file safely.
 void SaveSettings();

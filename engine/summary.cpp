@@ -1,6 +1,5 @@
 #include "engine/summary.h"
 
-#include "engine/display.h"
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
 #include "engine/reminders.h"
@@ -15,14 +14,6 @@ namespace kelmorra {
 PStr<25> mainCalendarTitle;
 
 namespace {
-
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kRed{255, 0, 0};
-
-ReportLine StyledLine(std::string text, Rgb color, int heightPx, bool bold)
-{
-    return ReportLine{std::move(text), false, color, heightPx, bold};
-}
 
 std::string DaysText(std::int32_t days) { return days == kNoGreatDay ? "??" : std::to_string(days); }
 
@@ -53,25 +44,6 @@ private:
     using Entry = std::pair<std::string_view, int>;
     std::vector<Entry> m_tables;
 };
-
-} // namespace
-
-ReportLine BoxDefaultLine(std::string text) { return ReportLine{std::move(text), true, {}, 0, false}; }
-ReportLine HeadingLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, true); }
-ReportLine TextLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, false); }
-ReportLine NameLine(std::string text) { return StyledLine(std::move(text), kRed, 12, true); }
-ReportLine MessageLine(std::string text) { return StyledLine(std::move(text), kBlack, 10, false); }
-
-ReportLine LineInStyleInForce(const std::vector<ReportLine>& report, std::string text)
-{
-    if (report.empty())
-        return BoxDefaultLine(std::move(text));
-    ReportLine line = report.back();
-    line.text = std::move(text);
-    return line;
-}
-
-namespace {
 
 int MainCalendarAmong(const std::vector<int>& offered)
 {
@@ -157,13 +129,6 @@ SummaryView BuildMainSummary()
     view.nextDescription = NextGreatDay.description.str();
     view.nextDays = DaysText(NextGreatDay.days);
     return view;
-}
-
-void MainSummary()
-{
-    SummaryView view = BuildMainSummary();
-    if (MainDisplay* display = AttachedMainDisplay())
-        display->ShowSummary(view);
 }
 
 } // namespace kelmorra

@@ -1,11 +1,5 @@
 #include "engine/today.h"
 
-#include "engine/display.h"
-#include "engine/greatdays.h"
-#include "engine/namedaydb.h"
-#include "engine/settings.h"
-#include "engine/summary.h"
-
 #include <ctime>
 
 namespace kelmorra {
@@ -21,11 +15,7 @@ TodayRecord TodayInfo;
 
 namespace {
 std::optional<CivilDate> g_fixedDate;
-MainDisplay* g_display = nullptr;
 } // namespace
-
-void AttachMainDisplay(MainDisplay* display) noexcept { g_display = display; }
-MainDisplay* AttachedMainDisplay() noexcept { return g_display; }
 
 std::uint16_t DayOfYear(unsigned day, unsigned month)
 {
@@ -76,7 +66,7 @@ bool TodayChanged()
            static_cast<std::uint16_t>(date.year) != TodayInfo.year || TodayInfo.monthName.view() != month;
 }
 
-void RefreshToday()
+void ReadToday()
 {
     const CivilDate date = CurrentDate();
     TodayInfo.day = static_cast<std::uint16_t>(date.day);
@@ -84,16 +74,6 @@ void RefreshToday()
     TodayInfo.dayOfYear = DayOfYear(static_cast<unsigned>(date.day), static_cast<unsigned>(date.month));
     TodayInfo.isLeapYear = IsLeapYear(date.year) ? 1 : 0;
     TodayInfo.monthName.assign(date.month >= 1 && date.month <= 12 ? MonthNames[date.month] : "");
-    if (g_display) {
-        g_display->ShowDate(DateCaption(TodayInfo));
-        g_display->ShowTime(CurrentLongTime());
-    }
-    LoadNameDayDb("ndata.dat");
-    if (Settings.GreatDaySet == 0)
-        LoadGreatDays("wdata.dat");
-    else if (Settings.GreatDaySet == 1)
-        LoadGreatDays("sdata.dat");
-    MainSummary();
 }
 
 } // namespace kelmorra

@@ -22,7 +22,7 @@ struct TodayRecord {
     std::int32_t dayOfYear = 0;
 };
 
-// Today as of the last RefreshToday; zero until the first.
+// Today as of the last ReadToday; zero until the first.
 extern TodayRecord TodayInfo;
 
 // Day number 1..365 of `day` in `month`, always counted as in a common year: 29 February and
@@ -50,12 +50,11 @@ std::string CurrentLongTime();
 // The date label's text: "5.marec 2005".
 std::string DateCaption(const TodayRecord& today);
 
-// Whether today's date is no longer the one the last RefreshToday read (midnight has passed). False
-// before the first RefreshToday.
+// Whether today's date is no longer the one the last ReadToday read (midnight has passed). False
+// before the first ReadToday.
 bool TodayChanged();
 
-// Reads today's date into TodayInfo, shows the date and time, loads the name-day database and the
-// great days of the chosen tradition and renders the summary. An error stops it at that step.
-void RefreshToday();
+// Reads today's date (CurrentDate) into TodayInfo.
+void ReadToday();
 
 } // namespace kelmorra

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 namespace kelmorra::interchange {
@@ -469,6 +470,15 @@ ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contac
         result.cut += cut ? 1 : 0;
         result.replaced += replaced ? 1 : 0;
     }
+    return result;
+}
+
+ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar)
+{
+    const std::vector<Contact> contacts = ReadVCards(ReadWholeFile(path, kVCardFileMaxSize));
+    auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
+    const ContactImport result = AddContacts(*copy, contacts, nameDayCalendar);
+    PeopleDb = *copy;
     return result;
 }
 

@@ -2,6 +2,7 @@
 // Contacts from vCard files, as phones, address books and cloud services export them (vCard 2.1
 // with QUOTED-PRINTABLE and CHARSET, 3.0 and 4.0; folded lines; LF or CR LF), and their addition to
 // the people database.
+#include "engine/files.h"
 #include "engine/people.h"
 
 #include <cstddef>
@@ -64,6 +65,11 @@ struct ContactImport {
 // (or a later one of its title) holds the first name; else it stays unset, as in the editor. At
 // 255 records the rest is left out.
 ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar);
+
+// Reads the vCard file and adds its contacts to PeopleDb as AddContacts does, as one change: a file
+// that cannot be read or is no vCard file raises its error (InOutError, VCardError) and leaves
+// PeopleDb exactly as it was.
+ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar);
 
 // "3 added, 2 skipped (1 without a date, 1 already there), 1 cut to fit, 0 with characters
 // shown as ?"

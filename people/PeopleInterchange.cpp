@@ -31,24 +31,20 @@ void FollowFilterWithSuffix(QFileDialog* dialog)
     });
 }
 
-void ExportPeopleCalendar(const std::string& path)
+void ExportPeopleCalendar(const kelmorra::SystemPath& path)
 {
     kelmorra::interchange::CalendarExport options;
     options.thisYear = kelmorra::CurrentDate().year;
     kelmorra::SaveFileSafely(path, kelmorra::interchange::PeopleCalendar(kelmorra::PeopleDb, options));
 }
 
-QString AddVCardContacts(const std::string& path)
+QString AddVCardContacts(const kelmorra::SystemPath& path)
 {
     namespace ix = kelmorra::interchange;
-    const std::vector<ix::Contact> contacts = ix::ReadVCards(kelmorra::ReadWholeFile(path, ix::kVCardFileMaxSize));
     std::optional<int> calendar;
     if (!kelmorra::NameDayDb.nameTables.empty())
         calendar = kelmorra::MainCalendarIndex();
-    // The people table takes the contacts as one change, like a text import.
-    auto copy = std::make_unique<kelmorra::PeopleDatabase>(kelmorra::PeopleDb);
-    const ix::ContactImport result = ix::AddContacts(*copy, contacts, calendar);
-    kelmorra::PeopleDb = *copy;
+    const ix::ContactImport result = ix::ImportVCardFile(path, calendar);
 
     QString summary = QStringLiteral("Pridané kontakty: %1\nVynechané: %2 (bez dátumu %3, už v zozname %4)\n"
                                      "Skrátené mená: %5, mená so znakom \"?\": %6")

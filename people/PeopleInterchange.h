@@ -1,6 +1,8 @@
 #pragma once
 // The records list's exchange with other programs: the people's events as an iCalendar file and
 // contacts added from a vCard file, chosen by the file dialogs' filter or the file's extension.
+#include "engine/files.h"
+
 #include <QString>
 
 class QFileDialog;
@@ -15,9 +17,9 @@ bool ChoseFormat(const QFileDialog* dialog, const QString& fileName, const QStri
 void FollowFilterWithSuffix(QFileDialog* dialog);
 
 // Writes PeopleDb's events to the file as an iCalendar file, replacing it safely.
-void ExportPeopleCalendar(const std::string& path);
+void ExportPeopleCalendar(const kelmorra::SystemPath& path);
 
 // Adds the contacts of a vCard file to PeopleDb, with their name days from the main calendar, and
 // gives the summary to show. A file that cannot be read or is no vCard file raises its error and
 // leaves PeopleDb as it was.
-QString AddVCardContacts(const std::string& path);
+QString AddVCardContacts(const kelmorra::SystemPath& path);

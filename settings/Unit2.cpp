@@ -3,6 +3,7 @@
 #include "engine/display.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/text.h"
 #include "engine/today.h"
@@ -208,7 +209,7 @@ void TForm2::Button1Click()
     } else {
         // A new name writes the database there: it must not destroy a file by accident.
         const QString shown = ToQString(name.view());
-        switch (kelmorra::CheckNewPeopleFile(name.view())) {
+        switch (kelmorra::CheckNewPeopleFile(name.view(), kelmorra::Settings.PeopleFile.view())) {
         case kelmorra::NewPeopleFile::ProgramFile:
             ErrorBox::Inform(QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(shown));
             return;

@@ -94,21 +94,21 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
                      std::to_string(max) + ", not '" + text + "'");
 }
 
-std::string ReadInput(const std::string& path, std::size_t maxSize)
+std::string ReadInput(const SystemPath& path, std::size_t maxSize)
 {
     try {
         return ReadWholeFile(path, maxSize);
     } catch (const InOutError& e) {
-        throw ToolError(path + ": " + e.what());
+        throw ToolError(path.str() + ": " + e.what());
     }
 }
 
-void WriteOutput(const std::string& path, std::string_view bytes)
+void WriteOutput(const SystemPath& path, std::string_view bytes)
 {
     try {
         SaveFileSafely(path, bytes);
     } catch (const InOutError& e) {
-        throw ToolError(path + ": " + e.what());
+        throw ToolError(path.str() + ": " + e.what());
     }
 }
 

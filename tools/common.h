@@ -1,6 +1,8 @@
 #pragma once
 // What every command of kelmorra-data shares: its errors, the command line, reading and writing
 // files, lines of text and the checks on text that must fit Windows-1250.
+#include "engine/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -59,9 +61,9 @@ inline constexpr std::size_t kMaxInputSize = std::size_t{16} << 20;
 
 // The whole file; a file that cannot be read, or one larger than `maxSize`, is a ToolError naming
 // it.
-std::string ReadInput(const std::string& path, std::size_t maxSize = kMaxInputSize);
+std::string ReadInput(const SystemPath& path, std::size_t maxSize = kMaxInputSize);
 // Replaces the file whole (temporary file and rename); on failure no file is left behind.
-void WriteOutput(const std::string& path, std::string_view bytes);
+void WriteOutput(const SystemPath& path, std::string_view bytes);
 
 // The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
 // an empty text has no lines.

@@ -57,7 +57,7 @@ std::string FestivalText(std::string_view utf8, std::size_t width, const char* w
 
 std::vector<Festival> ReadFestivals(const std::string& file)
 {
-    const std::string text = ReadInput(file);
+    const std::string text = ReadInput(SystemPath(file));
     std::vector<Festival> festivals;
     std::map<unsigned, std::size_t> lineOfDay;
     const std::vector<std::string_view> lines = SplitLines(text);
@@ -129,7 +129,7 @@ int RunBuild(const Args& args, std::ostream&)
     const std::vector<Festival> festivals = ReadFestivals(input);
     const std::string text = GreatDaysFile(festivals, title);
     CheckReadsBack(text, festivals, input);
-    WriteOutput(output, text);
+    WriteOutput(SystemPath(output), text);
     return 0;
 }
 
@@ -137,7 +137,7 @@ int RunDump(const Args& args, std::ostream& out)
 {
     args.expectOperands(1, "FILE");
     const std::string& file = args.operands[0];
-    const std::string text = ReadInput(file);
+    const std::string text = ReadInput(SystemPath(file));
     const std::vector<std::string_view> lines = SplitLines(text);
     out << "# line\tday\tmonth\tthird\tfourth\tname\tdescription\n";
     std::size_t count = 0;

@@ -26,7 +26,7 @@ const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (nd
 
 std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
 {
-    const std::string bytes = ReadInput(file);
+    const std::string bytes = ReadInput(SystemPath(file));
     auto db = std::make_unique<PeopleDatabase>();
     try {
         ParsePeople(bytes, *db);
@@ -48,7 +48,7 @@ std::optional<int> NameDayCalendar(const Args& args)
     const std::string file = args.single("--namedays");
     const long long position = ParseNumber("--calendar", args.single("--calendar", "0"), 0, 254);
     try {
-        NameDayDb = NameDayDatabase::Parse(ReadInput(file));
+        NameDayDb = NameDayDatabase::Parse(ReadInput(SystemPath(file)));
     } catch (const InOutError& e) {
         throw ToolError(file + ": " + e.what());
     }
@@ -70,7 +70,7 @@ int RunIcs(const Args& args, std::ostream&)
         options.nameDays = &NameDayDb;
         options.nameDayCalendar = *calendar;
     }
-    WriteOutput(output, interchange::PeopleCalendar(*db, options));
+    WriteOutput(SystemPath(output), interchange::PeopleCalendar(*db, options));
     return 0;
 }
 
@@ -94,7 +94,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const std::string& file = args.operands[i];
         try {
-            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(file, interchange::kVCardFileMaxSize)))
+            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(SystemPath(file), interchange::kVCardFileMaxSize)))
                 contacts.push_back(std::move(contact));
         } catch (const interchange::VCardError& e) {
             throw ToolError(Where(file, e.line) + ": " + e.reason);
@@ -102,7 +102,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     }
     const interchange::ContactImport result = interchange::AddContacts(*db, contacts, calendar);
     if (result.added > 0 || !exists)
-        WriteOutput(peopleFile, SerializePeople(*db));
+        WriteOutput(SystemPath(peopleFile), SerializePeople(*db));
     out << interchange::ImportSummary(result) << '\n';
     // What fitted is saved and counted, so the summary is printed too; the status still says that
     // not every contact is in the file.

@@ -142,7 +142,7 @@ void ReadDay(std::string_view line, const std::string& date, const std::string& 
 std::vector<TextCalendar> ReadCalendars(const std::string& file)
 {
     static const std::vector<std::string> dates = CommonYearDates();
-    const std::string text = ReadInput(file);
+    const std::string text = ReadInput(SystemPath(file));
     const std::vector<std::string_view> lines = SplitLines(text);
     auto at = [&file](std::size_t index) { return Where(file, index + 1); };
     if (lines.empty())
@@ -199,7 +199,7 @@ std::vector<std::string> CalendarFiles(const std::vector<std::string>& operands)
         if (!fs::is_regular_file(orderFile, error))
             throw ToolError(operand + ": no " + std::string(kOrderFile) +
                             " in this folder (it lists the calendar files in their fixed order)");
-        const std::string order = ReadInput(orderFile);
+        const std::string order = ReadInput(SystemPath(orderFile));
         std::vector<std::string> listed;
         std::size_t lineNo = 0;
         for (std::string_view line : SplitLines(order)) {
@@ -295,7 +295,7 @@ int RunBuild(const Args& args, std::ostream&)
     for (const std::string& file : CalendarFiles(args.operands))
         for (TextCalendar& calendar : ReadCalendars(file))
             calendars.push_back(std::move(calendar));
-    WriteOutput(output, BuildDatabase(calendars));
+    WriteOutput(SystemPath(output), BuildDatabase(calendars));
     return 0;
 }
 
@@ -303,7 +303,7 @@ int RunDump(const Args& args, std::ostream& out)
 {
     args.expectOperands(1, "FILE");
     const std::string& file = args.operands[0];
-    const std::string bytes = ReadInput(file);
+    const std::string bytes = ReadInput(SystemPath(file));
     auto db = std::make_unique<NameDayDatabase>();
     try {
         *db = NameDayDatabase::Parse(bytes);

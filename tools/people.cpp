@@ -32,7 +32,7 @@ int RunNew(const Args& args, std::ostream&)
                             " characters; a group name has at most " + std::to_string(kGroupWidth));
         db->Groups.names[i].assign(name);
     }
-    WriteOutput(output, SerializePeople(*db));
+    WriteOutput(SystemPath(output), SerializePeople(*db));
     return 0;
 }
 
@@ -58,7 +58,7 @@ int RunDump(const Args& args, std::ostream& out)
 {
     args.expectOperands(1, "FILE");
     const std::string& file = args.operands[0];
-    const std::string bytes = ReadInput(file);
+    const std::string bytes = ReadInput(SystemPath(file));
     auto db = std::make_unique<PeopleDatabase>();
     try {
         ParsePeople(bytes, *db);

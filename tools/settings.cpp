@@ -23,7 +23,7 @@ int RunDefault(const Args& args, std::ostream&)
             static_cast<std::int32_t>(ParseNumber("--main", args.single("--main"), -1, 254));
     for (const std::string& position : args.all("--show"))
         record.ShowLanguage[ParseNumber("--show", position, 0, kLanguageFlags - 1)] = 1;
-    WriteOutput(output, std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+    WriteOutput(SystemPath(output), std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
     return 0;
 }
 
@@ -83,7 +83,7 @@ int RunDump(const Args& args, std::ostream& out)
 {
     args.expectOperands(1, "FILE");
     const std::string& file = args.operands[0];
-    const std::string bytes = ReadInput(file);
+    const std::string bytes = ReadInput(SystemPath(file));
     SettingsRecord record{};
     try {
         ByteReader(bytes).read(&record, sizeof record);

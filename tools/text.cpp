@@ -11,7 +11,7 @@ int RunCp1250(const Args& args, std::ostream&)
     args.expectOperands(1, "IN");
     const std::string& input = args.operands[0];
     const std::string output = args.required("-o");
-    const std::string utf8 = ReadInput(input);
+    const std::string utf8 = ReadInput(SystemPath(input));
     std::string_view text = utf8;
     if (StartsWith(text, kByteOrderMark))
         text.remove_prefix(kByteOrderMark.size());
@@ -22,7 +22,7 @@ int RunCp1250(const Args& args, std::ostream&)
         out += Cp1250Text(lines[i], Where(input, i + 1));
         out += "\r\n";
     }
-    WriteOutput(output, out);
+    WriteOutput(SystemPath(output), out);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "tools/commands.h"
 
 #include "engine/display.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"

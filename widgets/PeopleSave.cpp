@@ -1,6 +1,7 @@
 #include "widgets/PeopleSave.h"
 
 #include "engine/people.h"
+#include "engine/settings.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 
@@ -17,6 +18,6 @@ bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
     }
     if (beforeSave)
         beforeSave();
-    kelmorra::SavePeopleFile();
+    kelmorra::SavePeopleFile(kelmorra::Settings.PeopleFile.view());
     return true;
 }

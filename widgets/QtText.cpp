@@ -58,4 +58,7 @@ std::string FromQString(const QString& text)
     return cp1250 + ToCp1250Run(QStringView(text).mid(start));
 }
 
-std::string SystemPathOf(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+kelmorra::SystemPath SystemPathOf(const QString& fileName)
+{
+    return kelmorra::SystemPath(QFile::encodeName(fileName).toStdString());
+}

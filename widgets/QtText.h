@@ -1,6 +1,8 @@
 #pragma once
 // The one place where the windows turn the engine's text into Qt's and back: Windows-1250 text, and
 // file names in the system's encoding.
+#include "engine/files.h"
+
 #include <QString>
 
 #include <string>
@@ -13,4 +15,4 @@ QString ToQString(std::string_view cp1250);
 std::string FromQString(const QString& text);
 
 // A file name chosen in a window as the engine opens it: in the system's encoding.
-std::string SystemPathOf(const QString& fileName);
+kelmorra::SystemPath SystemPathOf(const QString& fileName);

@@ -241,7 +241,7 @@ TEST_F(ExchangeTest, AFileEndingInsideTheGroupNamesReadsThemEmpty)
     FillSample(PeopleDb);
     WriteFile("import.txt", kHeader + "\r\n0\r\n3\r\nRodina\r\n");
 
-    ImportPeople("import.txt");
+    ImportPeople(SystemPath("import.txt"));
 
     EXPECT_EQ(PeopleDb.PersonCount, 0);
     EXPECT_EQ(PeopleDb.GroupCount, 3);
@@ -257,7 +257,7 @@ TEST_F(ExchangeTest, MoreThan32GroupsGiveTheFirst32)
         lines.push_back("G" + std::to_string(i));
     WriteFile("import.txt", Join(lines));
 
-    ImportPeople("import.txt");
+    ImportPeople(SystemPath("import.txt"));
 
     EXPECT_EQ(PeopleDb.GroupCount, 32);
     EXPECT_EQ(PeopleDb.Groups.names[0].str(), "G0");
@@ -298,9 +298,9 @@ TEST_F(ExchangeTest, AStoppedImportLeavesTheDatabaseExactlyAsItWas)
             WriteFile("import.txt", *row.file);
 
         if (row.file)
-            EXPECT_TRUE(Raises<ConvertError>([] { ImportPeople("import.txt"); }, row.message));
+            EXPECT_TRUE(Raises<ConvertError>([] { ImportPeople(SystemPath("import.txt")); }, row.message));
         else
-            EXPECT_TRUE(Raises<InOutError>([] { ImportPeople("import.txt"); }, row.message));
+            EXPECT_TRUE(Raises<InOutError>([] { ImportPeople(SystemPath("import.txt")); }, row.message));
 
         EXPECT_TRUE(SameBytes(PeopleDb, *before));
     }
@@ -310,7 +310,7 @@ TEST_F(ExchangeTest, ExportThenImportGivesBackTheSameDatabase)
 {
     FillSample(PeopleDb);
     const auto original = std::make_unique<PeopleDatabase>(PeopleDb);
-    ExportPeople("export.txt");
+    ExportPeople(SystemPath("export.txt"));
     EXPECT_EQ(ReadFile("export.txt"), ExportText(*original));
     std::string bareLf = ReadFile("export.txt");
     for (std::size_t at; (at = bareLf.find("\r\n")) != std::string::npos;)
@@ -329,7 +329,7 @@ TEST_F(ExchangeTest, ExportThenImportGivesBackTheSameDatabase)
         PeopleDb.Persons[1].GroupNo = 9;
         PeopleDb.Groups.names[1].assign("Iba");
 
-        ImportPeople(file);
+        ImportPeople(SystemPath(file));
 
         EXPECT_TRUE(SameBytes(PeopleDb, *original));
     }

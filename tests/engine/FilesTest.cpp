@@ -9,7 +9,9 @@
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
+#include "engine/today.h"
 
 #include <ctime>
 #include <fcntl.h>
@@ -80,10 +82,10 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadOrReplaced)
         Settings.PeopleFile.assign("osobne.dat");
 
         // A FIFO without a writer would block the read for ever; /dev/zero would never end.
-        EXPECT_EQ(ErrorOf([] { LoadPeopleFile(); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { ReadWholeFile("osobne.dat", 100); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { SavePeopleFile(); }), "File access denied");
-        EXPECT_EQ(ErrorOf([] { ExportPeople("osobne.dat"); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { LoadPeopleFile(Settings.PeopleFile.view()); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { ReadWholeFile(SystemPath("osobne.dat"), 100); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { ExportPeople(SystemPath("osobne.dat")); }), "File access denied");
 
         EXPECT_EQ(fs::symlink_status("osobne.dat").type(), typeBefore);
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"osobne.dat"});
@@ -100,8 +102,8 @@ TEST_F(FilesTest, AFileItsOwnerMayNotWriteIsNotReplacedEvenBySuperuser)
     };
     const Row rows[] = {
         {"settings", kSettingsFileName, [] { SaveSettings(); }},
-        {"people file", "osobne.dat", [] { SavePeopleFile(); }},
-        {"export", "export.txt", [] { ExportPeople("export.txt"); }},
+        {"people file", "osobne.dat", [] { SavePeopleFile(Settings.PeopleFile.view()); }},
+        {"export", "export.txt", [] { ExportPeople(SystemPath("export.txt")); }},
     };
     Settings.PeopleFile.assign("osobne.dat");
     for (const Row& row : rows) {
@@ -140,8 +142,8 @@ TEST_F(FilesTest, AFileLargerThanItsFormatIsRefusedUnread)
     };
     const Row rows[] = {
         {"name-day database", "ndata.dat", kNameDayFileMaxSize, [] { LoadNameDayDb("ndata.dat"); }},
-        {"great days", "wdata.dat", kGreatDaysFileMaxSize, [] { LoadGreatDays("wdata.dat"); }},
-        {"import", "export.txt", kExportFileMaxSize, [] { ImportPeople("export.txt"); }},
+        {"great days", "wdata.dat", kGreatDaysFileMaxSize, [] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }},
+        {"import", "export.txt", kExportFileMaxSize, [] { ImportPeople(SystemPath("export.txt")); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -150,9 +152,9 @@ TEST_F(FilesTest, AFileLargerThanItsFormatIsRefusedUnread)
         EXPECT_EQ(ErrorOf(row.load), tooLarge);
         MakeSparseFile(row.file, static_cast<off_t>(row.largest + 1));
         EXPECT_EQ(ErrorOf(row.load), tooLarge);
-        EXPECT_EQ(ErrorOf([&] { ReadWholeFile(row.file, row.largest); }), tooLarge);
+        EXPECT_EQ(ErrorOf([&] { ReadWholeFile(SystemPath(row.file), row.largest); }), tooLarge);
         MakeSparseFile(row.file, static_cast<off_t>(row.largest));
-        EXPECT_EQ(ReadWholeFile(row.file, row.largest).size(), row.largest);
+        EXPECT_EQ(ReadWholeFile(SystemPath(row.file), row.largest).size(), row.largest);
     }
 }
 
@@ -174,7 +176,7 @@ TEST_F(FilesTest, TheLargestExportIsWithinTheImportsLimit)
     const std::string text = ExportText(*db);
     EXPECT_EQ(text.size(), kExportFileMaxSize);
     WriteFile("export.txt", text);
-    EXPECT_NO_THROW(ImportPeople("export.txt"));
+    EXPECT_NO_THROW(ImportPeople(SystemPath("export.txt")));
     EXPECT_EQ(PeopleDb.PersonCount, kMaxPersons);
 }
 
@@ -193,11 +195,11 @@ TEST_F(FilesTest, BinaryFilesAreReadNoFurtherThanTheirLargestImage)
     }
     PeopleDb = PeopleDatabase{};
     Settings.PeopleFile.assign("osobne.dat");
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(PeopleDb.PersonCount, 1);
     EXPECT_EQ(PeopleDb.Persons[0].FirstName.view(), "Anna");
-    EXPECT_EQ(ReadFileHead("osobne.dat", 10).size(), 10u);
-    EXPECT_EQ(ReadFileHead("osobne.dat", kPeopleFileMaxSize).size(), kPeopleFileMaxSize);
+    EXPECT_EQ(ReadFileHead(SystemPath("osobne.dat"), 10).size(), 10u);
+    EXPECT_EQ(ReadFileHead(SystemPath("osobne.dat"), kPeopleFileMaxSize).size(), kPeopleFileMaxSize);
 }
 
 TEST_F(FilesTest, SymbolicLinksAreFollowedAndKept)
@@ -206,8 +208,8 @@ TEST_F(FilesTest, SymbolicLinksAreFollowedAndKept)
     WriteFile("data/table.txt", "old");
     fs::create_symlink("data/table.txt", "link.txt");
 
-    EXPECT_EQ(ReadWholeFile("link.txt", 100), "old");
-    SaveFileSafely("link.txt", "new");
+    EXPECT_EQ(ReadWholeFile(SystemPath("link.txt"), 100), "old");
+    SaveFileSafely(SystemPath("link.txt"), "new");
 
     EXPECT_TRUE(fs::is_symlink("link.txt"));
     EXPECT_EQ(ReadFile("data/table.txt"), "new");
@@ -217,20 +219,20 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
 {
     Settings.PeopleFile.assign("osobne.dat");
     PeopleDb.GroupCount = 1;
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(FolderEntries(), std::vector<std::string>{"osobne.dat"}) << "nothing was replaced yet";
 
     const std::string first = ReadFile("osobne.dat");
     ASSERT_EQ(::chmod("osobne.dat", 0640), 0);
     PeopleDb.PersonCount = 1;
     PeopleDb.Persons[0] = MakePerson("Boris", "Druhý");
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat.bak"), first);
     const std::string second = ReadFile("osobne.dat");
     EXPECT_EQ(second, SerializePeople(PeopleDb));
 
     PeopleDb.PersonCount = 0;
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat.bak"), second) << "one generation: the backup is the file just replaced";
     struct stat st {};
     ASSERT_EQ(::stat("osobne.dat.bak", &st), 0);
@@ -240,8 +242,8 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
     // The settings and the export are not backed up.
     SaveSettings();
     SaveSettings();
-    ExportPeople("export.txt");
-    ExportPeople("export.txt");
+    ExportPeople(SystemPath("export.txt"));
+    ExportPeople(SystemPath("export.txt"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"export.txt", "nastav.dat", "osobne.dat", "osobne.dat.bak"}));
 }
 
@@ -252,7 +254,7 @@ TEST_F(FilesTest, ABackupThatIsNotARegularFileStopsTheSave)
     fs::create_directory("osobne.dat.bak");
     PeopleDb.GroupCount = 1;
 
-    EXPECT_EQ(ErrorOf([] { SavePeopleFile(); }), "File access denied");
+    EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
 
     EXPECT_EQ(ReadFile("osobne.dat"), "old");
     EXPECT_TRUE(fs::is_directory("osobne.dat.bak"));

@@ -156,7 +156,7 @@ protected:
 TEST_F(LoadGreatDaysTest, ReplacesBothResultsFromTheFileForToday)
 {
     WriteFile("wdata.dat", kFestivals);
-    LoadGreatDays("wdata.dat");
+    LoadGreatDays("wdata.dat", TodayInfo.dayOfYear);
     EXPECT_EQ(LastGreatDay.name.str(), "Beltane");
     EXPECT_EQ(LastGreatDay.days, 0);
     EXPECT_EQ(NextGreatDay.name.str(), "Litha");
@@ -167,13 +167,13 @@ TEST_F(LoadGreatDaysTest, ResultsChangeOnlyAfterTheWholeFileWasRead)
 {
     // The first line would be today's festival; the reading stops at the second.
     WriteFile("wdata.dat", "01.05.00.00 Beltane-ohne\r\n21.06.00.0x Litha-slnovrat\r\n");
-    EXPECT_TRUE(Raises<ConvertError>([] { LoadGreatDays("wdata.dat"); }, "'0x' is not a valid integer value"));
+    EXPECT_TRUE(Raises<ConvertError>([] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }, "'0x' is not a valid integer value"));
     ExpectResultsUnchanged();
 }
 
 TEST_F(LoadGreatDaysTest, AMissingFileLeavesTheResults)
 {
-    EXPECT_TRUE(Raises<InOutError>([] { LoadGreatDays("wdata.dat"); }, "File not found"));
+    EXPECT_TRUE(Raises<InOutError>([] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }, "File not found"));
     ExpectResultsUnchanged();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 
 #include <sys/stat.h>
@@ -176,8 +177,8 @@ protected:
         EngineTest::SetUp();
         Settings.PeopleFile.assign("osobne.dat");
         Fill({"A", "B"}, {"* nezaradene", "Rodina"});
-        SavePeopleFile();
-        LoadPeopleFile();
+        SavePeopleFile(Settings.PeopleFile.view());
+        LoadPeopleFile(Settings.PeopleFile.view());
     }
 };
 
@@ -207,7 +208,7 @@ TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LoadPeopleFile();
+        LoadPeopleFile(Settings.PeopleFile.view());
         ASSERT_FALSE(PeopleChanged());
         row.edit();
         EXPECT_EQ(PeopleChanged(), row.changed);
@@ -218,18 +219,18 @@ TEST_F(PeopleTracking, LoadAndSaveTakeTheDatabaseAsUnchanged)
 {
     ClearPeople();
     ASSERT_TRUE(PeopleChanged());
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleChanged());
 
     AddGroup("Nova");
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleChanged());
     EXPECT_EQ(PeopleDb.GroupCount, 2);
 
     // Start-up renames group 0; that is loading, not a change.
     WriteFile("nastav.dat", std::string(reinterpret_cast<const char*>(&Settings), sizeof Settings));
     PeopleDb.Groups.names[0].assign("Ostatni");
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     LoadSettings();
     EXPECT_EQ(PeopleDb.Groups.names[0].str(), "* nezaradene");
     EXPECT_FALSE(PeopleChanged());
@@ -237,7 +238,7 @@ TEST_F(PeopleTracking, LoadAndSaveTakeTheDatabaseAsUnchanged)
     // A failed save leaves the change standing.
     AddGroup("Nova");
     Settings.PeopleFile.assign("missing/osobne.dat");
-    EXPECT_THROW(SavePeopleFile(), InOutError);
+    EXPECT_THROW(SavePeopleFile(Settings.PeopleFile.view()), InOutError);
     EXPECT_TRUE(PeopleChanged());
 }
 
@@ -265,7 +266,7 @@ TEST_F(PeopleTracking, ALoadThatCouldNotReadTheFileWholeIsRemembered)
         WriteFile("osobne.dat", whole);
         row.prepare();
         try {
-            LoadPeopleFile();
+            LoadPeopleFile(Settings.PeopleFile.view());
         } catch (const InOutError&) {
         }
         EXPECT_EQ(PeopleLoadFailed(), row.failed);
@@ -277,14 +278,14 @@ TEST_F(PeopleTracking, ALoadThatCouldNotReadTheFileWholeIsRemembered)
     // A load that goes well, or a save, clears the mark.
     ::rmdir("osobne.dat");
     WriteFile("osobne.dat", "");
-    EXPECT_THROW(LoadPeopleFile(), InOutError);
+    EXPECT_THROW(LoadPeopleFile(Settings.PeopleFile.view()), InOutError);
     WriteFile("osobne.dat", whole);
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleLoadFailed());
     WriteFile("osobne.dat", "");
-    EXPECT_THROW(LoadPeopleFile(), InOutError);
+    EXPECT_THROW(LoadPeopleFile(Settings.PeopleFile.view()), InOutError);
     ASSERT_TRUE(PeopleLoadFailed());
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleLoadFailed());
 }
 
@@ -320,7 +321,7 @@ TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CheckNewPeopleFile(row.file), row.expected);
+        EXPECT_EQ(CheckNewPeopleFile(row.file, Settings.PeopleFile.view()), row.expected);
     }
 }
 

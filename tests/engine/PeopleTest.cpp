@@ -5,6 +5,7 @@
 #include "engine/exchange.h"
 #include "engine/files.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 
 #include <cstdio>
@@ -105,7 +106,7 @@ TEST_F(PeopleTest, FileSizeIs1058BytesAnd284ARecord)
         PeopleDb.PersonCount = row.persons;
         PeopleDb.GroupCount = 1;
 
-        SavePeopleFile();
+        SavePeopleFile(Settings.PeopleFile.view());
 
         const std::string bytes = ReadFile("osobne.dat");
         EXPECT_EQ(bytes.size(), row.size);
@@ -118,7 +119,7 @@ TEST_F(PeopleTest, LoadsEveryFieldAtItsOffset)
 {
     WriteFile("osobne.dat", PeopleFixture().bytes());
 
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
 
     EXPECT_EQ(PeopleDb.PersonCount, 2);
     EXPECT_EQ(PeopleDb.GroupCount, 3);
@@ -152,12 +153,12 @@ TEST_F(PeopleTest, LoadingAndSavingGivesTheSameBytesButGroupZerosName)
     const std::string fixture = PeopleFixture().bytes();
     WriteFile("osobne.dat", fixture);
 
-    LoadPeopleFile();
-    SavePeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
+    SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat"), fixture);
 
     NameUnassignedGroup();
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
     std::string expected = fixture;
     expected.replace(Group(0), 13, "\x0C* nezaradene");
     EXPECT_EQ(ReadFile("osobne.dat"), expected);
@@ -190,7 +191,7 @@ TEST_F(PeopleTest, AShortFileKeepsWhatWasReadAndTheElementsBehind)
         FillBytes(record, 0x0B);
     const PersonRecord untouched = PeopleDb.Persons[2];
 
-    EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(); }, "Read beyond end of file"));
+    EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(Settings.PeopleFile.view()); }, "Read beyond end of file"));
 
     EXPECT_EQ(PeopleDb.PersonCount, 3);
     EXPECT_EQ(PeopleDb.GroupCount, 3);
@@ -222,7 +223,7 @@ TEST_F(PeopleTest, AFailedLoadRaisesThePlatformsError)
         if (row.file)
             WriteFile("osobne.dat", *row.file);
 
-        EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(); }, row.message));
+        EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(Settings.PeopleFile.view()); }, row.message));
 
         EXPECT_EQ(PeopleDb.PersonCount, row.file && !row.file->empty() ? 2 : 0);
         EXPECT_EQ(PeopleDb.GroupCount, row.groupCount);
@@ -242,7 +243,7 @@ TEST_F(PeopleTest, CountsAndLengthsBeyondTheTablesArePulledDown)
     image.fill(Event(0, 5) + kLabel + 1, 30, 'l').u8(Event(0, 5) + kLabel, 31);
     WriteFile("osobne.dat", image.bytes());
 
-    LoadPeopleFile();
+    LoadPeopleFile(Settings.PeopleFile.view());
 
     EXPECT_EQ(PeopleDb.GroupCount, 32);
     EXPECT_EQ(PeopleDb.Groups.names[3].length, 32);
@@ -263,7 +264,7 @@ TEST_F(PeopleTest, AFileEndingInsideTheGroupTableStillHasNoLengthBeyondItsField)
     image.u8(kGroupCount, 2).fill(Group(0) + 1, 32, 'a').u8(Group(0), 255);
     WriteFile("osobne.dat", image.bytes());
 
-    EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(); }, "Read beyond end of file"));
+    EXPECT_TRUE(Raises<InOutError>([] { LoadPeopleFile(Settings.PeopleFile.view()); }, "Read beyond end of file"));
 
     EXPECT_EQ(PeopleDb.Groups.names[0].length, 32);
     EXPECT_LE(PeopleDb.Groups.names[1].length, 32);
@@ -343,9 +344,9 @@ TEST_F(PeopleTest, AFailingSaveLeavesTheOldFileAndNoTemporaryFile)
         std::function<void()> save;
     };
     const Row rows[] = {
-        {"people file", "osobne.dat", 2000, [] { SavePeopleFile(); }},
+        {"people file", "osobne.dat", 2000, [] { SavePeopleFile(Settings.PeopleFile.view()); }},
         {"settings file", "nastav.dat", 100, [] { SaveSettings(); }},
-        {"export file", "export.txt", 300, [] { ExportPeople("export.txt"); }},
+        {"export file", "export.txt", 300, [] { ExportPeople(SystemPath("export.txt")); }},
     };
     for (PersonRecord& record : PeopleDb.Persons)
         record = MakePerson("Meno", "Priezvisko");
@@ -373,7 +374,7 @@ TEST_F(PeopleTest, ASaveFollowsASymbolicLinkAndKeepsIt)
     Settings.PeopleFile.assign("links/osobne.dat");
     PeopleDb.GroupCount = 1;
 
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
 
     EXPECT_TRUE(std::filesystem::is_symlink("links/osobne.dat"));
     EXPECT_EQ(std::filesystem::read_symlink("links/osobne.dat"), "../data/people.dat");
@@ -389,7 +390,7 @@ TEST_F(PeopleTest, ASaveKeepsThePermissionBits)
     WriteFile("osobne.dat", "old");
     ASSERT_EQ(::chmod("osobne.dat", 0604), 0);
 
-    SavePeopleFile();
+    SavePeopleFile(Settings.PeopleFile.view());
 
     struct stat st {};
     ASSERT_EQ(::stat("osobne.dat", &st), 0);

@@ -3,6 +3,7 @@
 
 #include "engine/errors.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 
 namespace kelmorra::test {

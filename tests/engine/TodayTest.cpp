@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/today.h"
 

@@ -7,6 +7,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"
@@ -81,10 +82,10 @@ TEST_F(BundledData, GreatDaysFilesReadWhole)
                           Case{"sdata.dat", "Morena (Komoedica)", kracun.c_str()}}) {
         SCOPED_TRACE(c.file);
         TodayInfo.dayOfYear = 365;
-        ASSERT_NO_THROW(LoadGreatDays(c.file));
+        ASSERT_NO_THROW(LoadGreatDays(c.file, TodayInfo.dayOfYear));
         EXPECT_EQ(LastGreatDay.name.view(), c.last);
         TodayInfo.dayOfYear = 1;
-        ASSERT_NO_THROW(LoadGreatDays(c.file));
+        ASSERT_NO_THROW(LoadGreatDays(c.file, TodayInfo.dayOfYear));
         EXPECT_EQ(NextGreatDay.name.view(), c.first);
     }
 }
@@ -118,7 +119,7 @@ TEST_F(BundledData, SettingsAndPeopleFileLoadAtStartUp)
 
 TEST_F(BundledData, ReadmeIsWindows1250WithCrLf)
 {
-    const std::string text = ReadWholeFile("readme.txt", 1 << 20);
+    const std::string text = ReadWholeFile(SystemPath("readme.txt"), 1 << 20);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(Cp1250FromUtf8(Utf8FromCp1250(text)), text) << "a byte Windows-1250 does not assign";
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -63,7 +63,7 @@ TEST_F(KilledSaveTest, TheFileIsAlwaysTheOldOrTheNewDatabase)
                 for (long i = 0;; ++i) {
                     // The image not on disk first, then back and forth.
                     PeopleDb = (i % 2 == 0) == onDiskIsFirst ? *second : *first;
-                    SavePeopleFile();
+                    SavePeopleFile(Settings.PeopleFile.view());
                     if (i == 0 && ::write(fds[1], "s", 1) != 1)
                         ::_exit(1);
                 }

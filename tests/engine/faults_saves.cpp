@@ -97,8 +97,8 @@ void RunSave(Save save)
 {
     switch (save) {
     case Save::Settings: SaveSettings(); break;
-    case Save::PeopleFile: SavePeopleFile(); break;
-    case Save::Export: ExportPeople(FileOf(Save::Export)); break;
+    case Save::PeopleFile: SavePeopleFile(Settings.PeopleFile.view()); break;
+    case Save::Export: ExportPeople(SystemPath(FileOf(Save::Export))); break;
     }
 }
 

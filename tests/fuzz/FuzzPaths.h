@@ -14,6 +14,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -509,7 +510,7 @@ inline void RunFileLayer(std::string_view bytes)
     }
 
     try {
-        SaveFileSafely(file, content, backup ? Backup::Keep : Backup::None);
+        SaveFileSafely(SystemPath(file), content, backup ? Backup::Keep : Backup::None);
         Require(!readOnly, "a read-only file was replaced");
     } catch (const InOutError& e) {
         Require(readOnly && e.code() == InOutError::AccessDenied, std::string("the save failed: ") + e.what());
@@ -526,13 +527,13 @@ inline void RunFileLayer(std::string_view bytes)
     Require(CurrentFolderEntries() == names, "a save left another file behind");
 
     try {
-        const std::string whole = ReadWholeFile(file, limit);
+        const std::string whole = ReadWholeFile(SystemPath(file), limit);
         Require(whole == expected && expected.size() <= limit, "a whole read is not the file");
     } catch (const InOutError& e) {
         Require(e.code() == kFileTooLarge && expected.size() > limit, std::string("a whole read failed: ") + e.what());
     }
-    Require(ReadFileHead(file, limit) == expected.substr(0, limit), "a head read is not the file's first bytes");
-    RemoveSaveLeftovers(file);
+    Require(ReadFileHead(SystemPath(file), limit) == expected.substr(0, limit), "a head read is not the file's first bytes");
+    RemoveSaveLeftovers(SystemPath(file));
     Require(CurrentFolderEntries() == names, "removing leftovers removed a file of the program's");
 }
 

@@ -309,5 +309,47 @@ TEST_F(ContactImportTest, NameDayIsTheMainCalendarsFirstHit)
     EXPECT_EQ(db->Persons[2].Events[1].Month, 255);
 }
 
+// A vCard file joins the people table as one change: whole, or not at all.
+TEST_F(ContactImportTest, AFileIsAddedWholeOrLeavesTheTableAsItWas)
+{
+    struct Row {
+        const char* name;
+        std::optional<std::string> file; // nullopt: no file
+        std::size_t added;               // on success
+        bool fails;
+    };
+    const Row rows[] = {
+        {"two cards, one without a date",
+         "BEGIN:VCARD\nVERSION:3.0\nN:A;Anna\nBDAY:19800101\nEND:VCARD\n"
+         "BEGIN:VCARD\nVERSION:3.0\nN:B;Boris\nEND:VCARD\n",
+         1, false},
+        {"no vCard file", "just text\n", 0, true},
+        {"a card that is never ended", "BEGIN:VCARD\nVERSION:3.0\nN:A;Anna\nBDAY:19800101\n", 0, true},
+        {"no file", std::nullopt, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove("contacts.vcf");
+        if (row.file)
+            WriteFile("contacts.vcf", *row.file);
+        PeopleDb = PeopleDatabase{};
+        PeopleDb.PersonCount = 1;
+        PeopleDb.Persons[0] = MakePerson("Star\xFD", "Z\xE1znam");
+        const std::string before = SerializePeople(PeopleDb);
+
+        if (row.fails) {
+            EXPECT_ANY_THROW(interchange::ImportVCardFile(SystemPath("contacts.vcf"), std::nullopt));
+            EXPECT_EQ(SerializePeople(PeopleDb), before);
+        } else {
+            const ContactImport result = interchange::ImportVCardFile(SystemPath("contacts.vcf"), std::nullopt);
+            EXPECT_EQ(result.added, row.added);
+            EXPECT_EQ(result.withoutDate, 1u);
+            ASSERT_EQ(PeopleDb.PersonCount, 2);
+            EXPECT_EQ(PeopleDb.Persons[0].Surname.view(), "Z\xE1znam");
+            EXPECT_EQ(PeopleDb.Persons[1].FirstName.view(), "Anna");
+        }
+    }
+}
+
 } // namespace
 } // namespace kelmorra::test

@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit7.h"
+#include "engine/refresh.h"
 #include "engine/today.h"
 #include "widgets/Widgets.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+// The steps of a start and of a new day. Each one reads the program's files through the modules
+// that own them, fills the engine's tables and shows the result on the attached main display.
+namespace kelmorra {
+
+// Reads `nastav.dat` into Settings, applies the main window's transparency, loads the people file
+// it names and names group 0. A shorter file fills the front of the record and raises
+// "Read beyond end of file"; a longer one is read up to its 176th byte.
+void LoadSettings();
+
+// Reads today's date into TodayInfo, shows the date and time, loads the name-day database and the
+// great days of the chosen tradition and renders the summary. An error stops it at that step.
+void RefreshToday();
+
+// Builds the summary and shows it on the attached display.
+void MainSummary();
+
+} // namespace kelmorra
