@@ -1,11 +1,18 @@
 # The windows: app/, people/ and settings/ and the kit they share in widgets/ make one library on
 # top of the engine.
-file(GLOB KELMORRA_UI_SOURCES CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/app/*.cpp ${PROJECT_SOURCE_DIR}/app/*.h
-     ${PROJECT_SOURCE_DIR}/widgets/*.cpp ${PROJECT_SOURCE_DIR}/widgets/*.h
-     ${PROJECT_SOURCE_DIR}/people/*.cpp ${PROJECT_SOURCE_DIR}/people/*.h
-     ${PROJECT_SOURCE_DIR}/settings/*.cpp ${PROJECT_SOURCE_DIR}/settings/*.h)
-list(FILTER KELMORRA_UI_SOURCES EXCLUDE REGEX "/(app/main|widgets/IconArt|widgets/IconCacheWriter|widgets/Glyph)\\.(cpp|h)$")
+# Relative to the top folder, which includes this file.
+set(KELMORRA_UI_SOURCES
+    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/QtSlovakTranslator.cpp
+    app/QtSlovakTranslator.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
+    app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
+    widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h widgets/Activation.cpp widgets/Activation.h
+    widgets/ClickLabel.h widgets/DesktopNotifier.cpp widgets/DesktopNotifier.h widgets/ErrorBox.cpp
+    widgets/ErrorBox.h widgets/IconCache.h widgets/Icons.cpp widgets/Icons.h widgets/PeopleSave.cpp
+    widgets/PeopleSave.h widgets/QtText.cpp widgets/QtText.h widgets/SecondaryWindow.cpp
+    widgets/SecondaryWindow.h widgets/SpinEdit.cpp widgets/SpinEdit.h widgets/Widgets.cpp widgets/Widgets.h
+    people/PeopleInterchange.cpp people/PeopleInterchange.h people/Unit3.cpp people/Unit3.h people/Unit4.cpp
+    people/Unit4.h people/Unit5.cpp people/Unit5.h people/Unit6.cpp people/Unit6.h
+    settings/Unit2.cpp settings/Unit2.h)
 
 # The pictures' drawings are a library of their own, so that the build can paint the sizes the
 # windows use ahead, into a source of pixel tables that the windows are built with.
