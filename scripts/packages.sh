@@ -23,6 +23,9 @@ KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc
                         imagemagick)
 # The exchange tests read the exported calendars with an independent parser too.
 KELMORRA_TEST_PACKAGES+=(python3-icalendar)
+# The layout check (scripts/format.sh --check) runs clang-format-14 by that name: another version
+# lays out some constructs differently.
+KELMORRA_TEST_PACKAGES+=(clang-format-14)
 # What a screenshot without a display needs.
 KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
 # What checking the installed program's desktop files and icons needs on top (tests/install,
