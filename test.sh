@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds Kelmorra with its tests and runs every test through CTest.
-# Exits non-zero on any failure.
+# Checks the sources' layout first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/packages.sh
@@ -10,6 +10,8 @@ ensure_packages "${KELMORRA_BUILD_PACKAGES[@]}" "${KELMORRA_TEST_PACKAGES[@]}"
 XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
+scripts/format.sh --check
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORRA_WERROR=ON >/dev/null

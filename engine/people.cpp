@@ -204,7 +204,9 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view current
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string_view bare = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 
-    struct stat here {}, there {}, target {};
+    struct stat here {};
+    struct stat there {};
+    struct stat target {};
     const bool inCurrentFolder =
         ::stat(".", &here) == 0 && ::stat(folder.c_str(), &there) == 0 && SameFile(here, there);
     const bool exists = ::stat(path.c_str(), &target) == 0;

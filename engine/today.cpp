@@ -4,10 +4,12 @@
 
 namespace kelmorra {
 
+// clang-format off
 const std::array<const char*, 13> MonthNames = {
     "",          "janu\xE1r",   "febru\xE1r", "marec",    "apr\xEDl",   "m\xE1j",     "j\xFAn",
     "j\xFAl",    "august",      "september",  "okt\xF3" "ber", "november", "december",
 };
+// clang-format on
 
 const std::array<std::uint8_t, 13> MonthLengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 

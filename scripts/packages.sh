@@ -25,6 +25,9 @@ KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc
 KELMORRA_TEST_PACKAGES+=(python3-icalendar)
 # The check that the window code's includes run one way (tests/scripts/check_layers.py).
 KELMORRA_TEST_PACKAGES+=(python3)
+# The layout check (scripts/format.sh --check) runs clang-format-14 by that name: another version
+# lays out some constructs differently.
+KELMORRA_TEST_PACKAGES+=(clang-format-14)
 # What a screenshot without a display needs.
 KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
 # What checking the installed program's desktop files and icons needs on top (tests/install,

@@ -47,6 +47,7 @@ const Found kNoPast{"", "- v minulom roku -", 400};
 const Found kNoNext{"", "", 400};
 const std::string kLong(50, 'n');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, GreatDaySearchCases,
     ::testing::Values(
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "02.02.00.00 Imbolc-svetlo\n21.03.00.00 Ostara-jar\r\n01.05.00.00 Beltane-ohne", 100,
                   {"Ostara", "jar", 20}, {"Beltane", "ohne", 21}}),
     RowName{});
+// clang-format on
 
 TEST(GreatDaySearch, KeepsTheFourNumbersOfTheFestival)
 {

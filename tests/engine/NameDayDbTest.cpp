@@ -13,9 +13,11 @@ using NameDayDbTest = EngineTest;
 
 ByteImage TwoCalendars()
 {
+    // clang-format off
     return NameDayImage({{"Slovensk\xFD", 1, {{1, "Nov\xFD rok"}, {60, "Roman"}, {365, "Silvester"}}},
                          {"\xC8" "esk\xFD", 1, {{60, "Horym\xEDr"}}}},
                         "Pr\xE1zdny");
+    // clang-format on
 }
 
 TEST_F(NameDayDbTest, LoadsTwoCalendarsAndAddsTheBlankOne)

@@ -29,6 +29,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
+        // clang-format off
         ByteImage image = NameDayImage(
             {
                 {"Slovensk\xFD", 1, {{k24December, "Adam"}, {200, "Peter, Pavol"}, {100, "Eva"}}},
@@ -37,6 +38,7 @@ protected:
                 {"Slovensk\xFD", 0, {{5, ""}}},
             },
             "Pr\xE1zdny");
+        // clang-format on
         // A database may give a day number any date; the hits take the file's.
         image.u8(ndata::kDayDates + 4 * 99, 29).u8(ndata::kDayDates + 4 * 99 + 1, 2);
         NameDayDb = NameDayDatabase::Parse(image.bytes());

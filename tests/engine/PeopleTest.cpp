@@ -60,7 +60,9 @@ ByteImage PeopleFixture()
     image.fill(r + kFirstName + 1, 15, 0xF1).pstr(r + kFirstName, "J\xE1n");
     image.pstr(r + kSurname, "Nov\xE1k").u8(r + kSurname + 20, 0x5A);
     image.pstr(r + kNickname, "Janko").u8(r + kShowNickname, 2).u8(r + kGroupNo, 9).u8(r + kReserved, 0xA5);
+    // clang-format off
     const char* labels[] = {"Narodeniny", "Meniny", "Svadba", "", "Prom\xF3" "cia", "V\xFDro\xE8ie"};
+    // clang-format on
     for (std::size_t k = 0; k < 6; ++k) {
         const std::size_t e = Event(0, k);
         image.u8(e + kDay, static_cast<unsigned>(3 + k)).u8(e + kMonth, static_cast<unsigned>(k));

@@ -60,6 +60,7 @@ TEST_P(ReminderCases, AnnouncesEventsInsideTheirWindow)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReminderCases,
     ::testing::Values(
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                      MakeEvent(1, 0, "d", 0), MakeEvent(1, 0, "e", 0), MakeEvent(2, 2, "Jubileum", 1, 0)},
                     {Today("Jubileum")}}),
     RowName{});
+// clang-format on
 
 TEST_F(RemindersTest, AnEventIsAnnouncedOnTheLastDayOfItsWindowAndNotTheDayAfter)
 {

@@ -53,6 +53,7 @@ TEST_P(MainCalendarChoice, NamesAndTitleOfToday)
 }
 
 // Calendar 0 is not offered, so picking it differs from picking the first offered calendar.
+// clang-format off
 const std::vector<CalendarFixture> kFourCalendars = {
     {"Ma\xEF" "arsk\xFD", 0, {{kToday, "Adam"}}},
     {"Slovensk\xFD", 1, {{kToday, "Bohuslav"}}},
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         MainCalendarRow{"a blank calendar titled like the main one joins its empty entry",
                         {{"Pr\xE1zdny", 1, {{kToday, "Peter"}}}}, 0, "Peter, ", "Pr\xE1zdny"}),
     RowName{});
+// clang-format on
 
 struct LanguageRow {
     const char* name;
@@ -112,6 +114,7 @@ TEST_P(TickedLanguages, OneLinePerTickedOfferedCalendar)
     EXPECT_EQ(LanguageLines(BuildMainSummary()), row.lines);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, TickedLanguages,
     ::testing::Values(
@@ -149,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageRow{"the blank calendar's empty entry is not joined to its title",
                     {{"Pr\xE1zdny", 1, {{kToday, "Peter"}}}}, {0}, {"Pr\xE1zdny: Peter"}}),
     RowName{});
+// clang-format on
 
 class SummaryTest : public EngineTest {};
 

@@ -148,7 +148,9 @@ TEST(Cp1250, CharactersItCannotHoldBecomeQuestionMarks)
         {"a character beyond 16 bits", "\xF0\x9F\x98\x80", "?"},
         {"a lone continuation byte", "a\x80z", "a?z"},
         {"a sequence cut short by the end", "a\xC3", "a?"},
+        // clang-format off
         {"a sequence cut short by a plain letter", "\xC3" "A", "?A"},
+        // clang-format on
         {"the euro sign is held", "€", "\x80"},
     };
     for (const Row& row : rows) {

@@ -102,6 +102,7 @@ TEST_P(RefreshTodayDates, FillsTodayAndShowsDateTimeAndSummary)
     EXPECT_EQ(display.summaries[0].report.at(0).text, "Dnes je " + std::to_string(row.dayOfYear) + " den v roku");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Dates, RefreshTodayDates,
     ::testing::Values(
@@ -116,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"the longest month name fits", {2026, 9, 21}, "21.september 2026", 264, 0, "- nikto -",
                 "september"}),
     RowName{});
+// clang-format on
 
 struct GreatDaySetRow {
     const char* name;

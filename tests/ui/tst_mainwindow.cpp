@@ -336,10 +336,12 @@ private slots:
     {
         QTest::addColumn<QString>("handler");
         QTest::addColumn<QString>("window");
+        // clang-format off
         QTest::newRow("Nastavenia") << "SpeedButton1Click" << "Form2";
         QTest::newRow("the calendar's title") << "Label9Click" << "Form2";
         QTest::newRow("Ľudia") << "SpeedButton2Click" << "Form4";
         QTest::newRow("O programe") << "SpeedButton3Click" << "Form7";
+        // clang-format on
     }
 
     void buttonsBeforeTheOtherWindowsExistOpenThem()

@@ -285,9 +285,11 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<bool>("calendar");
+        // clang-format off
         QTest::newRow("the text filter and a .txt name: the export text") << "zoznam.txt" << "" << false;
         QTest::newRow("the iCalendar filter chosen") << "narodeniny" << "iCalendar (*.ics)" << true;
         QTest::newRow("a name ending in .ICS with the text filter") << "kalendar.ICS" << "" << true;
+        // clang-format on
     }
 
     void theExportFilterOrAnIcsNameWritesACalendar()
@@ -339,8 +341,10 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("filter");
+        // clang-format off
         QTest::newRow("a .vcf name") << "kontakty.vcf" << "";
         QTest::newRow("the vCard filter chosen") << "kontakty.txt" << "vCard (*.vcf)";
+        // clang-format on
     }
 
     void aVCardFileAddsItsContactsToTheRecords()

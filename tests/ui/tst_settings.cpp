@@ -253,10 +253,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
+        // clang-format off
         QTest::newRow("another name") << "rodina.dat" << "rodina.dat";
         const QString longName = QStringLiteral("ľudia-") + QString(30, u'a') + QStringLiteral(".dat");
         QTest::newRow("40 characters are cut to 32") << longName << longName.left(32);
         QTest::newRow("letter case counts") << "Osobne.dat" << "Osobne.dat";
+        // clang-format on
     }
 
     void okWritesThePeopleFileUnderANewName()
@@ -404,6 +406,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("position");
         QTest::addColumn<QStringList>("errors");
+        // clang-format off
         QTest::newRow("a number in range") << "128" << "128" << 128 << QStringList();
         QTest::newRow("300 is pulled to 255") << "300" << "255" << 255 << QStringList();
         QTest::newRow("-5 is pulled to 0") << "-5" << "0" << 0 << QStringList();
@@ -411,6 +414,7 @@ private slots:
         QTest::newRow("an empty box is ignored") << "" << "" << 60 << QStringList();
         QTest::newRow("a lone minus") << "-" << "-" << 60 << QStringList{"'-' is not a valid integer value"};
         QTest::newRow("a letter") << "1a" << "1a" << 60 << QStringList{"'1a' is not a valid integer value"};
+        // clang-format on
     }
 
     void numberBoxMovesTheTrackBar()
