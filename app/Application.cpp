@@ -104,7 +104,6 @@ void CreateSecondaryForms()
     ConnectForms();
 }
 
-
 namespace {
 
 // Waits for the main window's first paint event. The window and its controls are painted and put

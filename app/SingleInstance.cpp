@@ -41,10 +41,7 @@ QString CanonicalFolder(const QString& folder)
 // The socket is a file of that name in the temporary folder, where Qt's local sockets put theirs.
 // The program talks on it through the system's own calls: the network library would only cost
 // start-up time for this one socket.
-QByteArray SocketPath(const QString& serverName)
-{
-    return QFile::encodeName(QDir::tempPath() + u'/' + serverName);
-}
+QByteArray SocketPath(const QString& serverName) { return QFile::encodeName(QDir::tempPath() + u'/' + serverName); }
 
 bool FillAddress(const QByteArray& path, sockaddr_un& address)
 {
@@ -247,7 +244,8 @@ void SingleInstance::listen()
     auto* notifier = new QSocketNotifier(m_listening, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
         for (int fd; (fd = ::accept4(m_listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
-            new Caller(fd, [this] { answer(); }, this);
+            new Caller(
+                fd, [this] { answer(); }, this);
     });
 }
 

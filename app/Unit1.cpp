@@ -114,12 +114,14 @@ TForm1::TForm1() : QWidget(nullptr)
     RichEdit1->setTabChangesFocus(true);
     RichEdit1->setAccessibleName(QStringLiteral("Dnešný prehľad"));
 
-    SpeedButton1 = MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"),
-                                   QRect(8, 376, 23, 22));
-    SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", Glyph::People, QStringLiteral("Ľudia"), QRect(32, 376, 23, 22));
-    SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", Glyph::About, QStringLiteral("O programe"),
-                                   QRect(96, 376, 23, 22));
-    SpeedButton4 = MakeSpeedButton(this, "SpeedButton4", Glyph::Exit, QStringLiteral("Koniec"), QRect(216, 376, 71, 22));
+    SpeedButton1 =
+        MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"), QRect(8, 376, 23, 22));
+    SpeedButton2 =
+        MakeSpeedButton(this, "SpeedButton2", Glyph::People, QStringLiteral("Ľudia"), QRect(32, 376, 23, 22));
+    SpeedButton3 =
+        MakeSpeedButton(this, "SpeedButton3", Glyph::About, QStringLiteral("O programe"), QRect(96, 376, 23, 22));
+    SpeedButton4 =
+        MakeSpeedButton(this, "SpeedButton4", Glyph::Exit, QStringLiteral("Koniec"), QRect(216, 376, 71, 22));
     SpeedButton4->setText(QStringLiteral("Koniec"));
     SpeedButton4->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 

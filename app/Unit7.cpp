@@ -49,14 +49,12 @@ TForm7::TForm7()
     Label1 = MakeLabel(TabSheet1, "Label1", QStringLiteral("Kelmorra v" KELMORRA_VERSION), 104, 40, title, kGreen);
     Label2 = MakeLabel(TabSheet1, "Label2", QStringLiteral("vývojová verzia, freeware"), 136, 64);
     Label4 = MakeLabel(TabSheet1, "Label4", QStringLiteral("by:"), 152, 128);
-    Label3 =
-        MakeLabel(TabSheet1, "Label3", QStringLiteral("Kelmorra team, 2026"), 88, 144, FormFont(), kMaroon);
+    Label3 = MakeLabel(TabSheet1, "Label3", QStringLiteral("Kelmorra team, 2026"), 88, 144, FormFont(), kMaroon);
     // The project names no home page yet.
     Label5 = MakeLabel(TabSheet1, "Label5", QString(), 104, 160, FormFont(), kMaroon);
     // The title and the maker's lines are shorter than the boxes the page was drawn for: centred
     // in those boxes they stay beside the icon and under "by:".
-    for (auto [label, box] : {std::pair{Label1, QRect(104, 40, 180, 20)},
-                              std::pair{Label3, QRect(88, 144, 140, 13)},
+    for (auto [label, box] : {std::pair{Label1, QRect(104, 40, 180, 20)}, std::pair{Label3, QRect(88, 144, 140, 13)},
                               std::pair{Label5, QRect(104, 160, 118, 13)}}) {
         label->setGeometry(box);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -13,10 +13,7 @@ inline constexpr std::string_view kExportHeader = "Kelmorra v1.0.x and v1.1.x DA
 
 namespace detail {
 // A line of `chars` characters and its CR LF.
-constexpr std::size_t ExportLine(std::size_t chars)
-{
-    return chars + 2;
-}
+constexpr std::size_t ExportLine(std::size_t chars) { return chars + 2; }
 constexpr std::size_t kByteLine = ExportLine(3);
 constexpr std::size_t kFlagLine = ExportLine(3);
 constexpr std::size_t kEventLines =

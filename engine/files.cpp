@@ -138,7 +138,8 @@ std::string ReadUpTo(int fd, std::size_t limit, off_t sizeHint)
 
 // Finds a free name `base` + ".tmp-N" for `create`, which makes the file under `name` and returns
 // false with errno set when it cannot.
-template <class Create> std::string FreeTempName(const std::string& base, Create create)
+template <class Create>
+std::string FreeTempName(const std::string& base, Create create)
 {
     static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -418,14 +419,8 @@ void RemoveSaveLeftovers(const SystemPath& path) noexcept
     }
 }
 
-void IgnoreFileSizeSignal() noexcept
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+void IgnoreFileSizeSignal() noexcept { std::signal(SIGXFSZ, SIG_IGN); }
 
-SystemPath SystemPath::FromCp1250(std::string_view cp1250Name)
-{
-    return SystemPath(Utf8FromCp1250(cp1250Name));
-}
+SystemPath SystemPath::FromCp1250(std::string_view cp1250Name) { return SystemPath(Utf8FromCp1250(cp1250Name)); }
 
 } // namespace kelmorra

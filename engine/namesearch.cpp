@@ -26,8 +26,7 @@ std::vector<NameDayHit> FindNameDayHits(std::string_view name)
 
 std::string NameDayHitLine(const NameDayHit& hit)
 {
-    return std::string(CalendarTitle(hit.Calendar)) + " " + std::to_string(hit.Day) + ". " +
-           std::to_string(hit.Month);
+    return std::string(CalendarTitle(hit.Calendar)) + " " + std::to_string(hit.Day) + ". " + std::to_string(hit.Month);
 }
 
 } // namespace kelmorra

@@ -79,7 +79,8 @@ void LoadPeopleFile(std::string_view cp1250Name)
     try {
         ParsePeople(ReadFileHead(SystemPath::FromCp1250(name), kPeopleFileMaxSize), PeopleDb);
     } catch (const InOutError& error) {
-        const bool nothingThere = error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
+        const bool nothingThere =
+            error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
         g_failedLoad = nothingThere ? std::string() : name;
         MarkPeopleUnchanged();
         throw;
@@ -186,9 +187,8 @@ constexpr std::array<std::string_view, 5> kProgramFiles = {"nastav.dat", "ndata.
 bool SameLetters(std::string_view a, std::string_view b)
 {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -202,7 +202,8 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view current
     const std::string path = SystemPath::FromCp1250(name).str();
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string_view bare = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    const std::string_view bare =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
 
     struct stat here {};
     struct stat there {};

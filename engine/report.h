@@ -25,10 +25,10 @@ struct ReportLine {
 
 // The styles of the report.
 ReportLine BoxDefaultLine(std::string text);
-ReportLine HeadingLine(std::string text);  // black, 10 px, bold
-ReportLine TextLine(std::string text);     // black, 10 px, regular
-ReportLine NameLine(std::string text);     // red, 12 px, bold
-ReportLine MessageLine(std::string text);  // black, 10 px, regular
+ReportLine HeadingLine(std::string text); // black, 10 px, bold
+ReportLine TextLine(std::string text);    // black, 10 px, regular
+ReportLine NameLine(std::string text);    // red, 12 px, bold
+ReportLine MessageLine(std::string text); // black, 10 px, regular
 // A line in the style of the report's last line: what the box would carry on with.
 ReportLine LineInStyleInForce(const std::vector<ReportLine>& report, std::string text);
 

@@ -91,8 +91,8 @@ SummaryView BuildMainSummary()
 
     std::vector<ReportLine>& report = view.report;
     report.push_back(BoxDefaultLine("Dnes je " + std::to_string(today) + " den v roku"));
-    report.push_back(BoxDefaultLine(TodayInfo.isLeapYear == 1 ? "Tento rok je prestupn\xFD"
-                                                              : "Tento rok nie je prestupn\xFD"));
+    report.push_back(
+        BoxDefaultLine(TodayInfo.isLeapYear == 1 ? "Tento rok je prestupn\xFD" : "Tento rok nie je prestupn\xFD"));
     report.push_back(BoxDefaultLine(""));
     report.push_back(HeadingLine("Men\xE1"));
     report.push_back(TextLine(""));

@@ -12,14 +12,14 @@ namespace kelmorra {
 // Everything the summary shows; texts are Windows-1250.
 struct SummaryView {
     bool panelAndReportVisible = true;
-    std::string names;         // Label7
-    std::string calendarTitle; // Label9
-    std::string lastName;      // Label12
+    std::string names;           // Label7
+    std::string calendarTitle;   // Label9
+    std::string lastName;        // Label12
     std::string lastDescription; // Label15
-    std::string lastDays;      // Label18
-    std::string nextName;      // Label14
+    std::string lastDays;        // Label18
+    std::string nextName;        // Label14
     std::string nextDescription; // Label16
-    std::string nextDays;      // Label21
+    std::string nextDays;        // Label21
     std::vector<ReportLine> report;
 
     friend bool operator==(const SummaryView&, const SummaryView&) = default;

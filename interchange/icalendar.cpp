@@ -19,10 +19,7 @@ constexpr const char* kUidDomain = "@kelmorra";
 constexpr int kLatestYear = 3000;
 
 // The calendars' leap rule, which differs from the program's own in the century years.
-bool GregorianLeap(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool GregorianLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(int month, int year)
 {

@@ -320,7 +320,8 @@ std::optional<NameDayHit> MainCalendarHit(std::string_view name, int main)
 }
 
 // A name as the record stores it; counts a name that lost characters or had to be cut.
-template <std::size_t N> void StoreName(PStr<N>& field, const std::string& utf8, bool& cut, bool& replaced)
+template <std::size_t N>
+void StoreName(PStr<N>& field, const std::string& utf8, bool& cut, bool& replaced)
 {
     const std::string text = Cp1250FromUtf8(utf8);
     if (std::count(text.begin(), text.end(), '?') > std::count(utf8.begin(), utf8.end(), '?'))

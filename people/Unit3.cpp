@@ -48,10 +48,7 @@ int ValueOf(SpinEdit* box)
     return box->value();
 }
 
-int NumberIn(const QLabel* label)
-{
-    return kelmorra::StrToInt(FromQString(label->text()));
-}
+int NumberIn(const QLabel* label) { return kelmorra::StrToInt(FromQString(label->text())); }
 
 } // namespace
 
@@ -125,15 +122,13 @@ TForm3::TForm3()
     RunHandler([this] { FormCreate(); });
 }
 
-TForm3::~TForm3()
-{
-    Form3 = nullptr;
-}
+TForm3::~TForm3() { Form3 = nullptr; }
 
 namespace {
 
 // A control of the editor: the field that holds it and its name.
-template <class Control> struct Field {
+template <class Control>
+struct Field {
     Control* TForm3::*member = nullptr;
     const char* name = nullptr;
 };
@@ -153,11 +148,28 @@ struct EventRowTable {
     int warningIndex;
 };
 
-#define KELMORRA_FIELD(member) {&TForm3::member, #member}
+#define KELMORRA_FIELD(member)                                                                                         \
+    {                                                                                                                  \
+        &TForm3::member, #member                                                                                       \
+    }
 const EventRowTable kEventRows[6] = {
-    {KELMORRA_FIELD(CheckBox1), true, KELMORRA_FIELD(Edit4), "Narodeniny", {}, {}, {}, KELMORRA_FIELD(ComboBox8),
+    {KELMORRA_FIELD(CheckBox1),
+     true,
+     KELMORRA_FIELD(Edit4),
+     "Narodeniny",
+     {},
+     {},
+     {},
+     KELMORRA_FIELD(ComboBox8),
      kBirthdayWarning},
-    {KELMORRA_FIELD(CheckBox2), true, KELMORRA_FIELD(Edit5), "Meniny", {}, {}, {}, KELMORRA_FIELD(ComboBox7),
+    {KELMORRA_FIELD(CheckBox2),
+     true,
+     KELMORRA_FIELD(Edit5),
+     "Meniny",
+     {},
+     {},
+     {},
+     KELMORRA_FIELD(ComboBox7),
      kNameDayWarning},
     {KELMORRA_FIELD(CheckBox3), false, KELMORRA_FIELD(Edit6), nullptr, KELMORRA_FIELD(SpinEdit3),
      KELMORRA_FIELD(ComboBox3), KELMORRA_FIELD(SpinEdit4), KELMORRA_FIELD(ComboBox9), 0},
@@ -178,11 +190,11 @@ void TForm3::BuildEventRows()
         const EventRowTable& row = kEventRows[k];
         const int top = kRowTops[k];
         EventRow& controls = m_rows[k];
-        controls.tick = this->*row.tick.member =
-            MakeCheckBox(GroupBox2, row.tick.name, QString(), row.ticked, QRect(kTickLeft, top, 25, 21));
+        controls.tick = this->*row.tick.member = MakeCheckBox(GroupBox2, row.tick.name, QString(), row.ticked,
+                                                              QRect(kTickLeft, top, 25, 21));
         const QString title = row.title ? QString::fromUtf8(row.title) : QString();
         controls.label = this->*row.label.member =
-            MakeEdit(GroupBox2, row.label.name, title, QRect(kLabelLeft, top, 89, 21));
+                             MakeEdit(GroupBox2, row.label.name, title, QRect(kLabelLeft, top, 89, 21));
         if (row.day.member) {
             controls.day = this->*row.day.member = new SpinEdit(GroupBox2, row.day.name, 1, 31, kFirstDayValue);
             controls.day->setGeometry(kDayLeft, top, 57, 22);
@@ -190,7 +202,7 @@ void TForm3::BuildEventRows()
             controls.month = this->*row.month.member = MakeList(GroupBox2, row.month.name, kMonths, 0,
                                                                 QRect(kMonthLeft, top, kYearLeft - kMonthLeft, 21));
             controls.year = this->*row.year.member =
-                new SpinEdit(GroupBox2, row.year.name, 1, kLastYear, kFirstYearValue);
+                                new SpinEdit(GroupBox2, row.year.name, 1, kLastYear, kFirstYearValue);
             controls.year->setGeometry(kYearLeft, top, 57, 22);
         } else {
             controls.label->setEnabled(false);
@@ -350,25 +362,13 @@ void TForm3::Button1Click()
     hide();
 }
 
-void TForm3::Button2Click()
-{
-    Form6->FindNameDays(Edit1->text());
-}
+void TForm3::Button2Click() { Form6->FindNameDays(Edit1->text()); }
 
-void TForm3::Button3Click()
-{
-    hide();
-}
+void TForm3::Button3Click() { hide(); }
 
-void TForm3::Edit1Exit()
-{
-    Form6->FindNameDays(Edit1->text());
-}
+void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text()); }
 
-void TForm3::SpeedButton1Click()
-{
-    ShowForm(Form5);
-}
+void TForm3::SpeedButton1Click() { ShowForm(Form5); }
 
 void TForm3::SpeedButton2Click()
 {
@@ -383,30 +383,12 @@ void TForm3::SpeedButton2Click()
     kelmorra::RemoveGroup(i);
 }
 
-void TForm3::CheckBox1Click()
-{
-    ApplyRowEnabling(0);
-}
-void TForm3::CheckBox2Click()
-{
-    ApplyRowEnabling(1);
-}
-void TForm3::CheckBox3Click()
-{
-    ApplyRowEnabling(2);
-}
-void TForm3::CheckBox4Click()
-{
-    ApplyRowEnabling(3);
-}
-void TForm3::CheckBox5Click()
-{
-    ApplyRowEnabling(4);
-}
-void TForm3::CheckBox7Click()
-{
-    ApplyRowEnabling(5);
-}
+void TForm3::CheckBox1Click() { ApplyRowEnabling(0); }
+void TForm3::CheckBox2Click() { ApplyRowEnabling(1); }
+void TForm3::CheckBox3Click() { ApplyRowEnabling(2); }
+void TForm3::CheckBox4Click() { ApplyRowEnabling(3); }
+void TForm3::CheckBox5Click() { ApplyRowEnabling(4); }
+void TForm3::CheckBox7Click() { ApplyRowEnabling(5); }
 
 void TForm3::NewRecord()
 {

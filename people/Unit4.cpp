@@ -91,10 +91,7 @@ TForm4::TForm4()
     connect(SpeedButton3, &QToolButton::clicked, this, Handler(this, &TForm4::SpeedButton3Click));
 }
 
-TForm4::~TForm4()
-{
-    Form4 = nullptr;
-}
+TForm4::~TForm4() { Form4 = nullptr; }
 
 void TForm4::showEvent(QShowEvent* event)
 {
@@ -156,15 +153,9 @@ void TForm4::Button3Click()
     hide();
 }
 
-void TForm4::Button4Click()
-{
-    EditSelectedRecord();
-}
+void TForm4::Button4Click() { EditSelectedRecord(); }
 
-void TForm4::ListBox1DblClick()
-{
-    EditSelectedRecord();
-}
+void TForm4::ListBox1DblClick() { EditSelectedRecord(); }
 
 void TForm4::EditSelectedRecord()
 {

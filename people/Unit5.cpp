@@ -28,15 +28,9 @@ TForm5::TForm5()
     connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm5::Button2Click));
 }
 
-TForm5::~TForm5()
-{
-    Form5 = nullptr;
-}
+TForm5::~TForm5() { Form5 = nullptr; }
 
-void TForm5::Button1Click()
-{
-    hide();
-}
+void TForm5::Button1Click() { hide(); }
 
 void TForm5::Button2Click()
 {
@@ -46,4 +40,3 @@ void TForm5::Button2Click()
     emit GroupAdded(Edit1->text());
     hide();
 }
-

@@ -56,10 +56,7 @@ TForm6::TForm6()
     connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm6::Button1Click));
 }
 
-TForm6::~TForm6()
-{
-    Form6 = nullptr;
-}
+TForm6::~TForm6() { Form6 = nullptr; }
 
 void TForm6::FindNameDays(const QString& typed)
 {
@@ -114,14 +111,10 @@ void TForm6::ListBox1Click()
     hide();
 }
 
-void TForm6::ListBox1DblClick()
-{
-    TakeSelectedHit();
-}
+void TForm6::ListBox1DblClick() { TakeSelectedHit(); }
 
 void TForm6::Button1Click()
 {
     HandDateToEditor();
     hide();
 }
-

@@ -211,7 +211,8 @@ void TForm2::Button1Click()
         const QString shown = ToQString(name.view());
         switch (kelmorra::CheckNewPeopleFile(name.view(), kelmorra::Settings.PeopleFile.view())) {
         case kelmorra::NewPeopleFile::ProgramFile:
-            ErrorBox::Inform(QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(shown));
+            ErrorBox::Inform(
+                QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(shown));
             return;
         case kelmorra::NewPeopleFile::ExistingFile:
             if (ErrorBox::Ask(QStringLiteral("Súbor „%1“ už existuje. Prepísať ho databázou osôb?").arg(shown),

@@ -17,12 +17,12 @@ struct Command {
     int (*run)(const Args& args, std::ostream& out);
 };
 
-std::vector<Command> NameDayCommands();  // ndata.cpp
-std::vector<Command> GreatDayCommands(); // greatdays.cpp
-std::vector<Command> SettingsCommands(); // settings.cpp
-std::vector<Command> PeopleCommands();   // people.cpp
-std::vector<Command> TextCommands();     // text.cpp
+std::vector<Command> NameDayCommands();     // ndata.cpp
+std::vector<Command> GreatDayCommands();    // greatdays.cpp
+std::vector<Command> SettingsCommands();    // settings.cpp
+std::vector<Command> PeopleCommands();      // people.cpp
+std::vector<Command> TextCommands();        // text.cpp
 std::vector<Command> InterchangeCommands(); // interchange.cpp
-std::vector<Command> TodayCommands();    // today.cpp
+std::vector<Command> TodayCommands();       // today.cpp
 
 } // namespace kelmorra::tool

@@ -8,10 +8,7 @@
 
 namespace kelmorra::tool {
 
-std::string Where(const std::string& file, std::size_t line)
-{
-    return file + ":" + std::to_string(line);
-}
+std::string Where(const std::string& file, std::size_t line) { return file + ":" + std::to_string(line); }
 
 const std::vector<std::string>& Args::all(const std::string& option) const
 {
@@ -90,8 +87,8 @@ long long ParseNumber(const std::string& option, const std::string& text, long l
 {
     if (const auto value = WholeNumber(text, min, max))
         return *value;
-    throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " +
-                     std::to_string(max) + ", not '" + text + "'");
+    throw UsageError(option + " takes a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                     ", not '" + text + "'");
 }
 
 std::string ReadInput(const SystemPath& path, std::size_t maxSize)
@@ -196,10 +193,7 @@ std::string PrintableUtf8(std::string_view cp1250)
     return Utf8FromCp1250(clean);
 }
 
-std::string Quoted(std::string_view cp1250)
-{
-    return "\"" + PrintableUtf8(cp1250) + "\"";
-}
+std::string Quoted(std::string_view cp1250) { return "\"" + PrintableUtf8(cp1250) + "\""; }
 
 std::string TwoDigits(unsigned value)
 {

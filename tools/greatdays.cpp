@@ -33,8 +33,8 @@ unsigned DateField(std::string_view text, long long max, const char* what, const
 {
     const auto value = text.size() <= 2 ? WholeNumber(text, 1, max) : std::nullopt;
     if (!value || text.front() == '+' || text.front() == '-')
-        throw ToolError(where + ": the " + what + " must be a number from 1 to " + std::to_string(max) +
-                        ", not \"" + PrintableUtf8(text) + "\"");
+        throw ToolError(where + ": the " + what + " must be a number from 1 to " + std::to_string(max) + ", not \"" +
+                        PrintableUtf8(text) + "\"");
     return static_cast<unsigned>(*value);
 }
 
@@ -96,8 +96,7 @@ std::string GreatDaysFile(const std::vector<Festival>& festivals, const std::str
     };
     line("; " + title);
     line(Cp1250FromUtf8("; Veľké dni pre program Kelmorra, jeden sviatok na riadok."));
-    line(Cp1250FromUtf8(
-        "; Znaky 1-2 deň, 4-5 mesiac, 7-8 a 10-11 dve ďalšie čísla (00, program ich nečíta),"));
+    line(Cp1250FromUtf8("; Znaky 1-2 deň, 4-5 mesiac, 7-8 a 10-11 dve ďalšie čísla (00, program ich nečíta),"));
     line(Cp1250FromUtf8("; na miestach 3, 6, 9 a 12 bodka, od 13. znaku názov sviatku, \"-\" a popis."));
     line(Cp1250FromUtf8("; Riadky, ktoré sa začínajú \";\", sú poznámky."));
     for (const Festival& f : festivals)
@@ -122,8 +121,7 @@ int RunBuild(const Args& args, std::ostream&)
     args.expectOperands(1, "TSV");
     const std::string& input = args.operands[0];
     const std::string output = args.required("-o");
-    const std::string defaultTitle =
-        "Veľké dni zo súboru " + std::filesystem::path(input).filename().string();
+    const std::string defaultTitle = "Veľké dni zo súboru " + std::filesystem::path(input).filename().string();
     const std::string title = Cp1250Text(args.single("--title", defaultTitle), "--title");
 
     const std::vector<Festival> festivals = ReadFestivals(input);
@@ -163,8 +161,8 @@ int RunDump(const Args& args, std::ostream& out)
                 << " is outside 1..12, the program skips this line\n";
             continue;
         }
-        out << i + 1 << '\t' << festival->day << '\t' << festival->month << '\t' << festival->thirdNumber
-            << '\t' << festival->fourthNumber << '\t' << PrintableUtf8(festival->name.view()) << '\t'
+        out << i + 1 << '\t' << festival->day << '\t' << festival->month << '\t' << festival->thirdNumber << '\t'
+            << festival->fourthNumber << '\t' << PrintableUtf8(festival->name.view()) << '\t'
             << PrintableUtf8(festival->description.view()) << '\n';
         ++count;
     }

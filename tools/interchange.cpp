@@ -18,7 +18,9 @@ namespace {
 
 // The groups of the bundled people file (data/CMakeLists.txt), for a people file made here.
 // "Práca" in Windows-1250; the literal is split so that "ca" is not read as hex digits of \xE1.
-const char* const kDefaultGroups[] = {"* nezaradene", "Rodina", "Priatelia", ("Pr\xE1" "ca")};
+const char* const kDefaultGroups[] = {"* nezaradene", "Rodina", "Priatelia",
+                                      ("Pr\xE1"
+                                       "ca")};
 
 const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (ndata.dat)\n"
                                     "  --calendar N      its main calendar: the Nth offered calendar, from 0 as\n"
@@ -94,7 +96,8 @@ int RunAddVcard(const Args& args, std::ostream& out)
     for (std::size_t i = 1; i < args.operands.size(); ++i) {
         const std::string& file = args.operands[i];
         try {
-            for (interchange::Contact& contact : interchange::ReadVCards(ReadInput(SystemPath(file), interchange::kVCardFileMaxSize)))
+            for (interchange::Contact& contact :
+                 interchange::ReadVCards(ReadInput(SystemPath(file), interchange::kVCardFileMaxSize)))
                 contacts.push_back(std::move(contact));
         } catch (const interchange::VCardError& e) {
             throw ToolError(Where(file, e.line) + ": " + e.reason);
@@ -107,8 +110,8 @@ int RunAddVcard(const Args& args, std::ostream& out)
     // What fitted is saved and counted, so the summary is printed too; the status still says that
     // not every contact is in the file.
     if (result.full()) {
-        std::cerr << "kelmorra-data: " << peopleFile << ": the people file is full (255 records); "
-                  << result.notAdded << " contacts were not added\n";
+        std::cerr << "kelmorra-data: " << peopleFile << ": the people file is full (255 records); " << result.notAdded
+                  << " contacts were not added\n";
         return 1;
     }
     return 0;

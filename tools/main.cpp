@@ -44,8 +44,7 @@ void PrintOverview(const std::vector<Command>& commands, const std::string& grou
 
 void PrintHelp(const Command& command, std::ostream& out)
 {
-    out << "Usage: kelmorra-data " << Name(command) << ' ' << command.synopsis
-        << "\n"
+    out << "Usage: kelmorra-data " << Name(command) << ' ' << command.synopsis << "\n"
         << command.summary << "\n\n"
         << command.details;
 }
@@ -79,8 +78,7 @@ int main(int argc, char** argv)
             PrintOverview(commands, words[0], words.size() == 1 ? std::cerr : std::cout);
             return words.size() == 1 ? 2 : 0;
         }
-        std::cerr << "kelmorra-data: unknown command '" << words[0]
-                  << (words.size() > 1 ? " " + words[1] : "")
+        std::cerr << "kelmorra-data: unknown command '" << words[0] << (words.size() > 1 ? " " + words[1] : "")
                   << "'; \"kelmorra-data --help\" lists the commands\n";
         return 2;
     }
@@ -99,8 +97,8 @@ int main(int argc, char** argv)
         return status;
     } catch (const UsageError& e) {
         std::cout.flush();
-        std::cerr << "kelmorra-data " << Name(*found) << ": " << e.what() << "\nUsage: kelmorra-data "
-                  << Name(*found) << ' ' << found->synopsis << '\n';
+        std::cerr << "kelmorra-data " << Name(*found) << ": " << e.what() << "\nUsage: kelmorra-data " << Name(*found)
+                  << ' ' << found->synopsis << '\n';
         return 2;
     } catch (const ToolError& e) {
         std::cerr << "kelmorra-data: " << e.what() << '\n';

@@ -82,9 +82,8 @@ std::string ReadTitle(std::string_view text, const std::string& where)
         throw ToolError(where + ": the calendar has no title");
     std::string title = Cp1250Text(utf8, where);
     if (title.size() > NameEntry::Width)
-        throw ToolError(where + ": the title \"" + std::string(utf8) + "\" has " +
-                        std::to_string(title.size()) + " characters; a title has at most " +
-                        std::to_string(NameEntry::Width));
+        throw ToolError(where + ": the title \"" + std::string(utf8) + "\" has " + std::to_string(title.size()) +
+                        " characters; a title has at most " + std::to_string(NameEntry::Width));
     return title;
 }
 
@@ -100,15 +99,13 @@ std::vector<std::uint16_t> ReadKinds(std::string_view text, const std::string& w
             continue;
         const auto kind = WholeNumber(word, 0, 65535);
         if (!kind)
-            throw ToolError(where + ": a kind is a number from 0 to 65535, not \"" + PrintableUtf8(word) +
-                            "\"");
+            throw ToolError(where + ": a kind is a number from 0 to 65535, not \"" + PrintableUtf8(word) + "\"");
         kinds.push_back(static_cast<std::uint16_t>(*kind));
     }
     return kinds;
 }
 
-void ReadDay(std::string_view line, const std::string& date, const std::string& where,
-             std::vector<std::string>& names)
+void ReadDay(std::string_view line, const std::string& date, const std::string& where, std::vector<std::string>& names)
 {
     const std::vector<std::string_view> fields = SplitTabs(line);
     if (fields[0] != date) {
@@ -127,9 +124,8 @@ void ReadDay(std::string_view line, const std::string& date, const std::string& 
             throw ToolError(where + ": an empty name field (a tab too many?)");
         std::string name = Cp1250Text(field, where);
         if (name.size() > NameEntry::Width)
-            throw ToolError(where + ": the name \"" + std::string(field) + "\" has " +
-                            std::to_string(name.size()) + " characters; a name has at most " +
-                            std::to_string(NameEntry::Width));
+            throw ToolError(where + ": the name \"" + std::string(field) + "\" has " + std::to_string(name.size()) +
+                            " characters; a name has at most " + std::to_string(NameEntry::Width));
         if (name.front() == ' ' || name.back() == ' ')
             throw ToolError(where + ": the name \"" + std::string(field) +
                             "\" begins or ends with a space, so the name search would never find it");
@@ -155,9 +151,8 @@ std::vector<TextCalendar> ReadCalendars(const std::string& file)
             if (calendars.empty())
                 throw ToolError(at(i) + ": a calendar begins with a line \"# title: <title>\"");
             if (!StartsWith(lines[i], "#"))
-                throw ToolError(at(i) +
-                                ": more than 365 day lines; only comment lines (\"#\") may follow the line "
-                                "for 12-31");
+                throw ToolError(at(i) + ": more than 365 day lines; only comment lines (\"#\") may follow the line "
+                                        "for 12-31");
             ++i;
             continue;
         }
@@ -265,8 +260,7 @@ std::string BuildDatabase(const std::vector<TextCalendar>& calendars)
     std::size_t j = 0;
     for (unsigned month = 1; month <= 12; ++month)
         for (unsigned day = 1; day <= MonthLengths[month]; ++day, ++j)
-            db->head.dayDates[j] =
-                DayDate{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month), {}};
+            db->head.dayDates[j] = DayDate{static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(month), {}};
     // Table `total` is the blank calendar: its title slot and entries stay empty.
     db->nameTables.resize(total + 1);
 
@@ -309,10 +303,9 @@ int RunDump(const Args& args, std::ostream& out)
         *db = NameDayDatabase::Parse(bytes);
     } catch (const InOutError& e) {
         const std::size_t count = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
-        throw ToolError(
-            file + ": " + e.what() + " (the file has " + std::to_string(bytes.size()) +
-            " bytes; a database of " + std::to_string(count) + " calendars needs " +
-            std::to_string(sizeof(NameDayHead) + count * sizeof(NameTable) + sizeof db->descriptors) + ")");
+        throw ToolError(file + ": " + e.what() + " (the file has " + std::to_string(bytes.size()) +
+                        " bytes; a database of " + std::to_string(count) + " calendars needs " +
+                        std::to_string(sizeof(NameDayHead) + count * sizeof(NameTable) + sizeof db->descriptors) + ")");
     }
 
     // Tables of one title, in the order their titles first appear.

@@ -17,8 +17,7 @@ int RunNew(const Args& args, std::ostream&)
     const std::string output = args.required("-o");
     const std::vector<std::string>& groups = args.all("--group");
     if (groups.size() > kMaxGroups)
-        throw UsageError("at most " + std::to_string(kMaxGroups) + " groups, not " +
-                         std::to_string(groups.size()));
+        throw UsageError("at most " + std::to_string(kMaxGroups) + " groups, not " + std::to_string(groups.size()));
 
     auto db = std::make_unique<PeopleDatabase>();
     db->GroupCount = static_cast<std::uint8_t>(groups.size());
@@ -28,8 +27,8 @@ int RunNew(const Args& args, std::ostream&)
         if (name.empty())
             throw ToolError(where + ": a group needs a name");
         if (name.size() > kGroupWidth)
-            throw ToolError(where + ": " + std::to_string(name.size()) +
-                            " characters; a group name has at most " + std::to_string(kGroupWidth));
+            throw ToolError(where + ": " + std::to_string(name.size()) + " characters; a group name has at most " +
+                            std::to_string(kGroupWidth));
         db->Groups.names[i].assign(name);
     }
     WriteOutput(SystemPath(output), SerializePeople(*db));
@@ -38,18 +37,17 @@ int RunNew(const Args& args, std::ostream&)
 
 void PrintEvent(const PersonEvent& event, std::size_t number, std::ostream& out)
 {
-    out << "  Event " << number << ": Day " << unsigned{event.Day} << ", Month " << unsigned{event.Month}
-        << ", Year " << event.Year << ", Label " << Quoted(event.Label.view()) << ", Enabled "
-        << unsigned{event.Enabled} << ", WarnIndex " << unsigned{event.WarnIndex} << ", reserved "
-        << unsigned{event.reserved} << '\n';
+    out << "  Event " << number << ": Day " << unsigned{event.Day} << ", Month " << unsigned{event.Month} << ", Year "
+        << event.Year << ", Label " << Quoted(event.Label.view()) << ", Enabled " << unsigned{event.Enabled}
+        << ", WarnIndex " << unsigned{event.WarnIndex} << ", reserved " << unsigned{event.reserved} << '\n';
 }
 
 void PrintRecord(const PersonRecord& record, std::size_t number, std::ostream& out)
 {
     out << "Record " << number << ": FirstName " << Quoted(record.FirstName.view()) << ", Surname "
-        << Quoted(record.Surname.view()) << ", Nickname " << Quoted(record.Nickname.view())
-        << ", ShowNickname " << unsigned{record.ShowNickname} << ", GroupNo " << unsigned{record.GroupNo}
-        << ", reserved " << unsigned{record.reserved} << '\n';
+        << Quoted(record.Surname.view()) << ", Nickname " << Quoted(record.Nickname.view()) << ", ShowNickname "
+        << unsigned{record.ShowNickname} << ", GroupNo " << unsigned{record.GroupNo} << ", reserved "
+        << unsigned{record.reserved} << '\n';
     for (std::size_t k = 0; k < kEventsPerPerson; ++k)
         PrintEvent(record.Events[k], k + 1, out);
 }
@@ -82,15 +80,13 @@ int RunDump(const Args& args, std::ostream& out)
         if (g < db->GroupCount)
             out << "Group " << g << ": " << Quoted(name.view()) << '\n';
         else if (!name.empty())
-            out << "# Group " << g << " (behind GroupCount, not shown by the program): " << Quoted(name.view())
-                << '\n';
+            out << "# Group " << g << " (behind GroupCount, not shown by the program): " << Quoted(name.view()) << '\n';
     }
     for (std::size_t n = 0; n < db->PersonCount; ++n)
         PrintRecord(db->Persons[n], n + 1, out);
     const std::size_t used = kPeopleFileHeadSize + sizeof(PersonRecord) * db->PersonCount;
     if (bytes.size() > used)
-        out << "# " << bytes.size() - used
-            << " bytes after the last record, which the program does not read\n";
+        out << "# " << bytes.size() - used << " bytes after the last record, which the program does not read\n";
     return 0;
 }
 

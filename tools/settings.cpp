@@ -19,8 +19,7 @@ int RunDefault(const Args& args, std::ostream&)
     SettingsRecord record{};
     ApplyDefaultSettings(record);
     if (args.has("--main"))
-        record.MainCalendar =
-            static_cast<std::int32_t>(ParseNumber("--main", args.single("--main"), -1, 254));
+        record.MainCalendar = static_cast<std::int32_t>(ParseNumber("--main", args.single("--main"), -1, 254));
     for (const std::string& position : args.all("--show"))
         record.ShowLanguage[ParseNumber("--show", position, 0, kLanguageFlags - 1)] = 1;
     WriteOutput(SystemPath(output), std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
@@ -35,8 +34,7 @@ std::string Hex(std::uint8_t byte)
 }
 
 // Bytes the program does not interpret, where they are not zero: "offset 2 = 0x05".
-void PrintStrayBytes(std::ostream& out, const char* what, const std::uint8_t* record, std::size_t from,
-                     std::size_t to)
+void PrintStrayBytes(std::ostream& out, const char* what, const std::uint8_t* record, std::size_t from, std::size_t to)
 {
     std::string stray;
     for (std::size_t i = from; i < to; ++i)
@@ -67,11 +65,9 @@ void PrintRecord(const SettingsRecord& record, std::ostream& out)
     out << (any ? "\n" : " none\n");
 
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
-    PrintStrayBytes(out, "between AlphaValue and MainCalendar", bytes, 2,
-                    offsetof(SettingsRecord, MainCalendar));
+    PrintStrayBytes(out, "between AlphaValue and MainCalendar", bytes, 2, offsetof(SettingsRecord, MainCalendar));
     const std::size_t text = offsetof(SettingsRecord, PeopleFile) + 1;
-    PrintStrayBytes(out, "behind PeopleFile's length", bytes, text + record.PeopleFile.size(),
-                    text + kPeopleFileWidth);
+    PrintStrayBytes(out, "behind PeopleFile's length", bytes, text + record.PeopleFile.size(), text + kPeopleFileWidth);
     if (record.PeopleFile.length > kPeopleFileWidth)
         out << "# PeopleFile's length byte is " << unsigned{record.PeopleFile.length} << ", more than its "
             << kPeopleFileWidth << " characters\n";
@@ -88,13 +84,12 @@ int RunDump(const Args& args, std::ostream& out)
     try {
         ByteReader(bytes).read(&record, sizeof record);
     } catch (const InOutError& e) {
-        throw ToolError(file + ": " + e.what() + " (" + std::to_string(bytes.size()) +
-                        " bytes, the settings are " + std::to_string(sizeof record) + ")");
+        throw ToolError(file + ": " + e.what() + " (" + std::to_string(bytes.size()) + " bytes, the settings are " +
+                        std::to_string(sizeof record) + ")");
     }
     PrintRecord(record, out);
     if (bytes.size() > sizeof record)
-        out << "# " << bytes.size() - sizeof record
-            << " bytes after the record, which the program does not read\n";
+        out << "# " << bytes.size() - sizeof record << " bytes after the record, which the program does not read\n";
     return 0;
 }
 

@@ -5,10 +5,7 @@
 
 AccessibleComboBox::AccessibleComboBox(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
 
-QComboBox* AccessibleComboBox::list() const
-{
-    return static_cast<QComboBox*>(object());
-}
+QComboBox* AccessibleComboBox::list() const { return static_cast<QComboBox*>(object()); }
 
 QString AccessibleComboBox::text(QAccessible::Text t) const
 {

@@ -78,7 +78,8 @@ void Gear(Pen& pen)
         QTransform t;
         t.translate(8, 8);
         t.rotate(i * 45.0);
-        teeth.addPolygon(t.map(QPolygonF({QPointF(-1.6, -7.2), QPointF(1.6, -7.2), QPointF(2.2, -4), QPointF(-2.2, -4)})));
+        teeth.addPolygon(
+            t.map(QPolygonF({QPointF(-1.6, -7.2), QPointF(1.6, -7.2), QPointF(2.2, -4), QPointF(-2.2, -4)})));
     }
     pen.fill(teeth.united(Circle(8, 8, 5.2)).subtracted(Circle(8, 8, 2.2)), QColor(96, 104, 118), kInk, 0.8);
 }
@@ -126,15 +127,17 @@ void Arrow(Pen& pen, qreal x, bool pointingRight, QColor color)
 {
     const qreal d = pointingRight ? 1 : -1;
     const qreal tip = x + d * 6.5;
-    pen.fill(Polygon({{x, 9}, {x + d * 3.5, 9}, {x + d * 3.5, 6.5}, {tip, 10.5}, {x + d * 3.5, 14.5}, {x + d * 3.5, 12},
+    pen.fill(Polygon({{x, 9},
+                      {x + d * 3.5, 9},
+                      {x + d * 3.5, 6.5},
+                      {tip, 10.5},
+                      {x + d * 3.5, 14.5},
+                      {x + d * 3.5, 12},
                       {x, 12}}),
              color, kInk, 0.6);
 }
 
-void Plus(Pen& pen)
-{
-    pen.fill(Rect(6.3, 2, 3.4, 12, 0.8).united(Rect(2, 6.3, 12, 3.4, 0.8)), kGreen, kInk, 0.7);
-}
+void Plus(Pen& pen) { pen.fill(Rect(6.3, 2, 3.4, 12, 0.8).united(Rect(2, 6.3, 12, 3.4, 0.8)), kGreen, kInk, 0.7); }
 
 void Minus(Pen& pen)
 {

@@ -13,9 +13,7 @@ namespace {
 // A picture from the build's cache when it holds the size asked for, painted otherwise.
 class PaintedIconEngine : public QIconEngine {
 public:
-    explicit PaintedIconEngine(int picture, QList<QSize> sizes = {}) : m_picture(picture), m_sizes(std::move(sizes))
-    {
-    }
+    explicit PaintedIconEngine(int picture, QList<QSize> sizes = {}) : m_picture(picture), m_sizes(std::move(sizes)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -56,9 +54,6 @@ private:
 
 QIcon GlyphIcon(Glyph glyph) { return QIcon(new PaintedIconEngine(static_cast<int>(glyph))); }
 
-QIcon AppIcon()
-{
-    return QIcon(new PaintedIconEngine(kAppIconPicture, {QSize(16, 16), QSize(32, 32), QSize(64, 64)}));
-}
+QIcon AppIcon() { return QIcon(new PaintedIconEngine(kAppIconPicture, {QSize(16, 16), QSize(32, 32), QSize(64, 64)})); }
 
 QPixmap AppIconPixmap(int size) { return AppIcon().pixmap(size, size); }

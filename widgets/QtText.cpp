@@ -8,7 +8,10 @@ namespace {
 
 // The five bytes that Windows-1250 leaves without a character stand for the code points of the
 // same number (U+0081 ...) in Qt, so that a text holding one of them is stored back unchanged.
-constexpr bool IsUnassignedByte(unsigned char b) { return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98; }
+constexpr bool IsUnassignedByte(unsigned char b)
+{
+    return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
+}
 
 QString FromCp1250Run(std::string_view cp1250)
 {

@@ -38,8 +38,7 @@ bool IsDigitRun(QStringView text)
 
 } // namespace
 
-SpinEdit::SpinEdit(QWidget* parent, const char* objectName, int minimum, int maximum, int value)
-    : QSpinBox(parent)
+SpinEdit::SpinEdit(QWidget* parent, const char* objectName, int minimum, int maximum, int value) : QSpinBox(parent)
 {
     setObjectName(QString::fromLatin1(objectName));
     setRange(minimum, maximum);

@@ -149,9 +149,10 @@ std::optional<QSize> PlainCaptionSize(const QLabel* label, const QString& text)
         label->textFormat() == Qt::PlainText || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
     constexpr Qt::TextInteractionFlags kTextControl =
         Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
-    if (text.isEmpty() || !plain || label->wordWrap() || label->margin() != 0 || label->indent() > 0 || label->frameWidth() != 0 ||
-        label->buddy() || !label->contentsMargins().isNull() || (label->textInteractionFlags() & kTextControl) ||
-        label->isWindow() || label->layout() || label->sizePolicy().hasHeightForWidth())
+    if (text.isEmpty() || !plain || label->wordWrap() || label->margin() != 0 || label->indent() > 0 ||
+        label->frameWidth() != 0 || label->buddy() || !label->contentsMargins().isNull() ||
+        (label->textInteractionFlags() & kTextControl) || label->isWindow() || label->layout() ||
+        label->sizePolicy().hasHeightForWidth())
         return std::nullopt;
     const Qt::Alignment align =
         QStyle::visualAlignment(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, label->alignment());
@@ -236,8 +237,7 @@ QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& geometry)
     return line;
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint,
-                             const QRect& geometry)
+QToolButton* MakeSpeedButton(QWidget* parent, const char* name, Glyph glyph, const QString& hint, const QRect& geometry)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));

@@ -29,8 +29,8 @@ QFont FormFont(int pointSize = 8, bool bold = false, bool italic = false);
 // A label whose size follows its text, at (x, y). A caption colour is the designer's while it
 // stands out from the window's background; on a background it would vanish into (a dark colour
 // scheme) the same hue is lightened until it reads well, and again whenever the palette changes.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y,
-                  const QFont& font = FormFont(), const QColor& color = QColor());
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, const QFont& font = FormFont(),
+                  const QColor& color = QColor());
 // Sets a label's text and fits its size to it.
 void SetCaption(QLabel* label, const QString& text);
 // The same for a label whose text may be longer than the room up to `rightEdge` (in its parent's

@@ -83,9 +83,9 @@ TEST_F(ExchangeTest, ExportWritesOneValueALineUnderTheHeader)
     EXPECT_EQ(lines[0], kHeader);
     EXPECT_EQ(lines[1], "2");
     const std::vector<std::string> first(lines.begin() + 2, lines.begin() + 18);
-    EXPECT_EQ(first, (std::vector<std::string>{"J\xE1n", "Nov\xE1k", "ANO", "2",                 //
-                                               "12", "3", "1980", "Narodeniny", "ANO", "6",    // birthday
-                                               "0", "255", "0", "Meniny", "ANO", "3"}));        // name day
+    EXPECT_EQ(first, (std::vector<std::string>{"J\xE1n", "Nov\xE1k", "ANO", "2",            //
+                                               "12", "3", "1980", "Narodeniny", "ANO", "6", // birthday
+                                               "0", "255", "0", "Meniny", "ANO", "3"}));    // name day
     EXPECT_EQ(lines[EventLine(5, 0)], "1");
     EXPECT_EQ(lines[EventLine(5, 2)], "2005");
     EXPECT_EQ(lines[EventLine(5, 3)], "Udalos\x9D 5");
@@ -166,8 +166,9 @@ TEST_F(ExchangeTest, OnlyTheExactWordAnoSetsAFlag)
         std::uint8_t flag;
     };
     const Row rows[] = {
-        {"ANO sets", "ANO", 1},        {"NIE clears", "NIE", 0},          {"lower case clears", "ano", 0},
-        {"a trailing space clears", "ANO ", 0}, {"a 1 clears", "1", 0}, {"an empty line clears", "", 0},
+        {"ANO sets", "ANO", 1},          {"NIE clears", "NIE", 0},
+        {"lower case clears", "ano", 0}, {"a trailing space clears", "ANO ", 0},
+        {"a 1 clears", "1", 0},          {"an empty line clears", "", 0},
     };
     FillSample(PeopleDb);
     PeopleDb.PersonCount = 1;

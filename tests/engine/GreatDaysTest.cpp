@@ -143,14 +143,16 @@ protected:
         TodayInfo.dayOfYear = 121;
         LastGreatDay.name.assign("Predo\x9Al\xFD");
         LastGreatDay.days = 12;
-        NextGreatDay.name.assign("Bud\xFA" "ci");
+        NextGreatDay.name.assign("Bud\xFA"
+                                 "ci");
         NextGreatDay.days = 34;
     }
     void ExpectResultsUnchanged()
     {
         EXPECT_EQ(LastGreatDay.name.str(), "Predo\x9Al\xFD");
         EXPECT_EQ(LastGreatDay.days, 12);
-        EXPECT_EQ(NextGreatDay.name.str(), "Bud\xFA" "ci");
+        EXPECT_EQ(NextGreatDay.name.str(), "Bud\xFA"
+                                           "ci");
         EXPECT_EQ(NextGreatDay.days, 34);
     }
 };
@@ -169,7 +171,8 @@ TEST_F(LoadGreatDaysTest, ResultsChangeOnlyAfterTheWholeFileWasRead)
 {
     // The first line would be today's festival; the reading stops at the second.
     WriteFile("wdata.dat", "01.05.00.00 Beltane-ohne\r\n21.06.00.0x Litha-slnovrat\r\n");
-    EXPECT_TRUE(Raises<ConvertError>([] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); }, "'0x' is not a valid integer value"));
+    EXPECT_TRUE(Raises<ConvertError>([] { LoadGreatDays("wdata.dat", TodayInfo.dayOfYear); },
+                                     "'0x' is not a valid integer value"));
     ExpectResultsUnchanged();
 }
 

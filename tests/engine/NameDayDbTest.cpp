@@ -30,7 +30,8 @@ TEST_F(NameDayDbTest, LoadsTwoCalendarsAndAddsTheBlankOne)
 
     EXPECT_EQ(NameDayDb.calendarCount(), 2);
     EXPECT_EQ(CalendarTitle(0), "Slovensk\xFD");
-    EXPECT_EQ(CalendarTitle(1), "\xC8" "esk\xFD");
+    EXPECT_EQ(CalendarTitle(1), "\xC8"
+                                "esk\xFD");
     EXPECT_EQ(CalendarTitle(2), "Pr\xE1zdny");
     EXPECT_EQ(DayNames(0, 1), "Nov\xFD rok");
     EXPECT_EQ(DayNames(0, 60), "Roman");

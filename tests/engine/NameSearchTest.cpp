@@ -53,7 +53,8 @@ TEST_F(NameSearchTest, FindsWholeEntriesInCalendarAndDayOrder)
         std::vector<Hit> hits;
     };
     const Row rows[] = {
-        {"a name in three calendars, the one not offered included", "Adam",
+        {"a name in three calendars, the one not offered included",
+         "Adam",
          {{0, k24December}, {1, k24December}, {2, k24December}}},
         {"two days of one calendar in day order", "Jana", {{1, 40}, {1, 300}}},
         {"another letter case finds nothing", "adam", {}},
@@ -97,7 +98,8 @@ TEST_F(NameSearchTest, EveryHitIsKeptBeyond51)
 TEST_F(NameSearchTest, AHitLineIsTitleDayAndMonth)
 {
     EXPECT_EQ(NameDayHitLine(FindNameDayHits("Adam").at(0)), "Slovensk\xFD 24. 12");
-    EXPECT_EQ(NameDayHitLine(FindNameDayHits("Jana").at(0)), "\xC8" "esk\xFD 9. 2");
+    EXPECT_EQ(NameDayHitLine(FindNameDayHits("Jana").at(0)), "\xC8"
+                                                             "esk\xFD 9. 2");
 }
 
 } // namespace

@@ -198,11 +198,18 @@ TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
         {"a group deleted", [] { RemoveGroup(1); }, true},
         {"a name typed over", [] { PeopleDb.Persons[1].FirstName.assign("Bea"); }, true},
         {"a name behind the group count (saved with the table)", [] { PeopleDb.Groups.names[7].assign("x"); }, true},
-        {"a name changed and typed back", [] {
+        {"a name changed and typed back",
+         [] {
              PeopleDb.Persons[0].FirstName.assign("Iny");
              PeopleDb.Persons[0].FirstName.assign("A");
-         }, false},
-        {"a record appended and removed again", [] { AppendPerson(); RemovePerson(3); }, false},
+         },
+         false},
+        {"a record appended and removed again",
+         [] {
+             AppendPerson();
+             RemovePerson(3);
+         },
+         false},
         {"an element behind the count (not saved)", [] { PeopleDb.Persons[9].FirstName.assign("Z"); }, false},
         {"bytes behind a length byte (never read)", [] { PeopleDb.Groups.names[1].text[20] = 'q'; }, false},
     };
@@ -255,10 +262,12 @@ TEST_F(PeopleTracking, ALoadThatCouldNotReadTheFileWholeIsRemembered)
         {"a missing file is no failed load", [] { std::remove("osobne.dat"); }, false},
         {"an empty file", [] { WriteFile("osobne.dat", ""); }, true},
         {"a file ending inside a record", [&] { WriteFile("osobne.dat", whole.substr(0, whole.size() - 1)); }, true},
-        {"a folder in its place", [] {
+        {"a folder in its place",
+         [] {
              std::remove("osobne.dat");
              ::mkdir("osobne.dat", 0700);
-         }, true},
+         },
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -215,7 +215,8 @@ TEST_F(PeopleTest, AFailedLoadRaisesThePlatformsError)
     const Row rows[] = {
         {"missing file", std::nullopt, "File not found", 0},
         {"empty file", std::string(), "Read beyond end of file", 0},
-        {"file ending inside the group table", PeopleFixture().bytes().substr(0, Group(2)), "Read beyond end of file", 3},
+        {"file ending inside the group table", PeopleFixture().bytes().substr(0, Group(2)), "Read beyond end of file",
+         3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

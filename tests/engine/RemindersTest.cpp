@@ -12,7 +12,10 @@ namespace {
 constexpr int k2March = 61;
 const ReportLine kTextStyle{"", false, {0, 0, 0}, 10, false};
 
-std::string Today(std::string_view label) { return std::string(" m\xE1 dnes sviatok \"") + std::string(label) + "\" !"; }
+std::string Today(std::string_view label)
+{
+    return std::string(" m\xE1 dnes sviatok \"") + std::string(label) + "\" !";
+}
 
 std::string Ahead(std::string_view label, int days, int day, int month)
 {
@@ -105,9 +108,9 @@ TEST_F(RemindersTest, AnEventIsAnnouncedOnTheLastDayOfItsWindowAndNotTheDayAfter
         int days;
     };
     const Row rows[] = {
-        {"1 den", 0, 1},     {"2 dni", 1, 2},    {"3 dni", 2, 3},      {"4 dni", 3, 4},
-        {"5 dni", 4, 5},     {"6 dni", 5, 6},    {"tyzden", 6, 7},     {"2 tyzdne", 7, 14},
-        {"mesiac", 8, 31},   {"index 9", 9, 10}, {"index 255", 255, 10},
+        {"1 den", 0, 1},   {"2 dni", 1, 2},    {"3 dni", 2, 3},        {"4 dni", 3, 4},
+        {"5 dni", 4, 5},   {"6 dni", 5, 6},    {"tyzden", 6, 7},       {"2 tyzdne", 7, 14},
+        {"mesiac", 8, 31}, {"index 9", 9, 10}, {"index 255", 255, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -149,8 +152,8 @@ TEST_F(RemindersTest, RecordsComeInTheirOrderUnderTheirDisplayNames)
     for (const ReportLine& line : Reminders())
         texts.push_back(line.text);
 
-    EXPECT_EQ(texts, (std::vector<std::string>{"", "J\xE1n Nov\xE1k", Ahead("Narodeniny", 4, 6, 3), "Evka",
-                                               Today("Meniny")}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"", "J\xE1n Nov\xE1k", Ahead("Narodeniny", 4, 6, 3), "Evka", Today("Meniny")}));
 }
 
 } // namespace

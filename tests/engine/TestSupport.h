@@ -216,7 +216,8 @@ inline ByteImage NameDayImage(const std::vector<CalendarFixture>& calendars, std
     for (std::size_t c = 0; c < n; ++c) {
         for (int j = 1; j <= 365; ++j) {
             const auto found = calendars[c].names.find(j);
-            image.pstr(ndata::EntryOffset(c, j), found != calendars[c].names.end() ? found->second : calendars[c].others);
+            image.pstr(ndata::EntryOffset(c, j),
+                       found != calendars[c].names.end() ? found->second : calendars[c].others);
         }
         image.u16(ndata::DescriptorOffset(n, c), calendars[c].kind);
     }
@@ -248,10 +249,7 @@ public:
         calls.push_back("summary");
         summaries.push_back(summary);
     }
-    void SetAlphaBlendValue(std::uint8_t value) override
-    {
-        calls.push_back("alpha value " + std::to_string(value));
-    }
+    void SetAlphaBlendValue(std::uint8_t value) override { calls.push_back("alpha value " + std::to_string(value)); }
     void SetAlphaBlend(bool on) override { calls.push_back(on ? "alpha on" : "alpha off"); }
 
     std::vector<std::string> calls;

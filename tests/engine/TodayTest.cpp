@@ -45,10 +45,9 @@ TEST(IsLeapYear, EveryFourthYearWithoutTheCenturyException)
         bool leap;
     };
     const Row rows[] = {
-        {"1900 is a leap year", 1900, true},   {"2000 is a leap year", 2000, true},
-        {"2004 is a leap year", 2004, true},   {"2005 is not", 2005, false},
-        {"2007 is not", 2007, false},          {"2008 is a leap year", 2008, true},
-        {"2100 is a leap year", 2100, true},   {"2102 is not", 2102, false},
+        {"1900 is a leap year", 1900, true}, {"2000 is a leap year", 2000, true}, {"2004 is a leap year", 2004, true},
+        {"2005 is not", 2005, false},        {"2007 is not", 2007, false},        {"2008 is a leap year", 2008, true},
+        {"2100 is a leap year", 2100, true}, {"2102 is not", 2102, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,7 +134,8 @@ TEST_P(RefreshTodayGreatDaySet, ReadsTheChosenFileOrNone)
     WriteFile("sdata.dat", "01.05.00.00 Jarilo-slnko\r\n");
     LastGreatDay.name.assign("Predosl\xFD");
     LastGreatDay.days = 12;
-    NextGreatDay.name.assign("Bud\xFA" "ci");
+    NextGreatDay.name.assign("Bud\xFA"
+                             "ci");
     NextGreatDay.days = 34;
     Settings.GreatDaySet = GetParam().greatDaySet;
     FixCurrentDate(CivilDate{2005, 5, 1});
@@ -148,20 +148,20 @@ TEST_P(RefreshTodayGreatDaySet, ReadsTheChosenFileOrNone)
     EXPECT_EQ(display.summaries[0].lastName, GetParam().lastName);
     if (GetParam().greatDaySet != 0 && GetParam().greatDaySet != 1) {
         EXPECT_EQ(LastGreatDay.days, 12);
-        EXPECT_EQ(NextGreatDay.name.str(), "Bud\xFA" "ci");
+        EXPECT_EQ(NextGreatDay.name.str(), "Bud\xFA"
+                                           "ci");
         EXPECT_EQ(NextGreatDay.days, 34);
         EXPECT_EQ(display.summaries[0].nextDays, "34");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, RefreshTodayGreatDaySet,
-                         ::testing::Values(GreatDaySetRow{"set 0 reads wdata", 0, "Beltane"},
-                                           GreatDaySetRow{"set 1 reads sdata", 1, "Jarilo"},
-                                           GreatDaySetRow{"set 2 reads no file and keeps the results", 2,
-                                                          "Predosl\xFD"},
-                                           GreatDaySetRow{"set -1 reads no file and keeps the results", -1,
-                                                          "Predosl\xFD"}),
-                         RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Sets, RefreshTodayGreatDaySet,
+    ::testing::Values(GreatDaySetRow{"set 0 reads wdata", 0, "Beltane"},
+                      GreatDaySetRow{"set 1 reads sdata", 1, "Jarilo"},
+                      GreatDaySetRow{"set 2 reads no file and keeps the results", 2, "Predosl\xFD"},
+                      GreatDaySetRow{"set -1 reads no file and keeps the results", -1, "Predosl\xFD"}),
+    RowName{});
 
 struct FailureRow {
     const char* name;
@@ -203,12 +203,12 @@ TEST_P(RefreshTodayFailure, StopsBeforeTheSummaryWithTodayAlreadyShown)
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RefreshTodayFailure,
-    ::testing::Values(
-        FailureRow{"missing name day file", false, 0, "01.05.00.00 Beltane-ohne\r\n", "File not found"},
-        FailureRow{"name day file one byte short", true, 1, "01.05.00.00 Beltane-ohne\r\n", "Read beyond end of file"},
-        FailureRow{"missing great days file", true, 0, nullptr, "File not found"},
-        FailureRow{"great days file with a bad field", true, 0, "01.05.00.00 Beltane-ohne\r\na1.05.00.00 X\r\n",
-                   "'a1' is not a valid integer value"}),
+    ::testing::Values(FailureRow{"missing name day file", false, 0, "01.05.00.00 Beltane-ohne\r\n", "File not found"},
+                      FailureRow{"name day file one byte short", true, 1, "01.05.00.00 Beltane-ohne\r\n",
+                                 "Read beyond end of file"},
+                      FailureRow{"missing great days file", true, 0, nullptr, "File not found"},
+                      FailureRow{"great days file with a bad field", true, 0,
+                                 "01.05.00.00 Beltane-ohne\r\na1.05.00.00 X\r\n", "'a1' is not a valid integer value"}),
     RowName{});
 
 TEST_F(EngineTestToday, TodayChangesWhenTheDateIsNoLongerTheRefreshedOne)

@@ -16,25 +16,17 @@
 namespace kelmorra::test {
 namespace {
 
-const char* const kBundledFiles[] = {"ndata.dat",  "wdata.dat",  "sdata.dat",
-                                     "readme.txt", "nastav.dat", "osobne.dat"};
+const char* const kBundledFiles[] = {"ndata.dat", "wdata.dat", "sdata.dat", "readme.txt", "nastav.dat", "osobne.dat"};
 
 // Windows-1250 of the UTF-8 literals below.
-std::string W(std::string_view utf8)
-{
-    return Cp1250FromUtf8(utf8);
-}
+std::string W(std::string_view utf8) { return Cp1250FromUtf8(utf8); }
 
 bool HasLine(const std::vector<ReportLine>& report, const std::string& text)
 {
-    return std::any_of(report.begin(), report.end(),
-                       [&](const ReportLine& line) { return line.text == text; });
+    return std::any_of(report.begin(), report.end(), [&](const ReportLine& line) { return line.text == text; });
 }
 
-bool Has(const std::string& text, std::string_view part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
 class BundledData : public EngineTest {
 protected:
@@ -78,8 +70,8 @@ TEST_F(BundledData, GreatDaysFilesReadWhole)
         const char* last;
     };
     const std::string kracun = W("Kračún (Koleda)");
-    for (const Case& c : {Case{"wdata.dat", "Imbolc", "Yule (Jul)"},
-                          Case{"sdata.dat", "Morena (Komoedica)", kracun.c_str()}}) {
+    for (const Case& c :
+         {Case{"wdata.dat", "Imbolc", "Yule (Jul)"}, Case{"sdata.dat", "Morena (Komoedica)", kracun.c_str()}}) {
         SCOPED_TRACE(c.file);
         TodayInfo.dayOfYear = 365;
         ASSERT_NO_THROW(LoadGreatDays(c.file, TodayInfo.dayOfYear));

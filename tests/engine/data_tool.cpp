@@ -40,15 +40,9 @@ ToolRun RunTool(const std::string& arguments)
     return run;
 }
 
-bool Has(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
-std::string W(std::string_view utf8)
-{
-    return Cp1250FromUtf8(utf8);
-}
+std::string W(std::string_view utf8) { return Cp1250FromUtf8(utf8); }
 
 std::vector<std::string> Lines(std::string_view text)
 {
@@ -76,8 +70,7 @@ std::vector<std::string> Fields(std::string_view line)
     std::size_t start = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', start);
-        fields.emplace_back(
-            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        fields.emplace_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
         if (tab == std::string_view::npos)
             return fields;
         start = tab + 1;
@@ -92,8 +85,8 @@ std::string CalendarText(std::string_view title, const std::map<std::string, std
     std::string text = "# title: " + std::string(title) + "\n";
     for (unsigned month = 1; month <= 12; ++month) {
         for (unsigned day = 1; day <= MonthLengths[month]; ++day) {
-            const std::string date = (month < 10 ? "0" : "") + std::to_string(month) + "-" +
-                                     (day < 10 ? "0" : "") + std::to_string(day);
+            const std::string date =
+                (month < 10 ? "0" : "") + std::to_string(month) + "-" + (day < 10 ? "0" : "") + std::to_string(day);
             const auto found = names.find(date);
             text += date + "\t" + (found == names.end() ? "x" : found->second) + "\n";
         }
@@ -310,10 +303,10 @@ TEST_F(DataTool, GreatDaysBuildWritesFixedPositionsAndDumpReadsThemBack)
         if (line.front() != ';')
             festivals.push_back(line);
     }
-    EXPECT_EQ(festivals, (std::vector<std::string>{"02.02.00.00.Imbolc-" + W("prebúdzanie jari"),
-                                                   "21.03.00.00.Ostara-" + W("jarná rovnodennosť"),
-                                                   "01.05.00.00." + W("Beltane, sviatok ohňa a plodnost") +
-                                                       "-" + W("začiatok leta")}));
+    EXPECT_EQ(festivals,
+              (std::vector<std::string>{
+                  "02.02.00.00.Imbolc-" + W("prebúdzanie jari"), "21.03.00.00.Ostara-" + W("jarná rovnodennosť"),
+                  "01.05.00.00." + W("Beltane, sviatok ohňa a plodnost") + "-" + W("začiatok leta")}));
 
     run = RunTool("greatdays dump wdata.dat");
     ASSERT_EQ(run.status, 0) << run.err;
@@ -327,8 +320,7 @@ TEST_F(DataTool, GreatDaysBuildWritesFixedPositionsAndDumpReadsThemBack)
         {"1", "5", "0", "0", "Beltane, sviatok ohňa a plodnost", "začiatok leta"}};
     ASSERT_EQ(dumped.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(std::vector<std::string>(dumped[i].begin() + 1, dumped[i].end()), expected[i])
-            << "festival " << i;
+        EXPECT_EQ(std::vector<std::string>(dumped[i].begin() + 1, dumped[i].end()), expected[i]) << "festival " << i;
 }
 
 TEST_F(DataTool, BuiltGreatDaysFileGivesTheLastAndNextFestival)
@@ -491,9 +483,8 @@ TEST_F(DataTool, SettingsDefaultAndDumpAgree)
 
     ToolRun run = RunTool("settings dump nastav.dat");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out,
-              "AlphaOn: 0\nAlphaValue: 201\nMainCalendar: 2\nShowMode: 0\nPeopleFile: \"osobne.dat\"\n"
-              "GreatDaySet: 0\nShowLanguage: 0, 5\n");
+    EXPECT_EQ(run.out, "AlphaOn: 0\nAlphaValue: 201\nMainCalendar: 2\nShowMode: 0\nPeopleFile: \"osobne.dat\"\n"
+                       "GreatDaySet: 0\nShowLanguage: 0, 5\n");
 
     // Bytes the program does not read are shown when they are not zero.
     std::string stray = bytes;
@@ -503,7 +494,6 @@ TEST_F(DataTool, SettingsDefaultAndDumpAgree)
     run = RunTool("settings dump stray.dat");
     EXPECT_TRUE(Has(run.out, "offset 2 = 0x07")) << run.out;
     EXPECT_TRUE(Has(run.out, "offset 21 = 0x5A")) << run.out;
-
 }
 
 TEST_F(DataTool, PeopleNewWritesGroupsThatDumpShows)
@@ -531,11 +521,10 @@ TEST_F(DataTool, PeopleNewWritesGroupsThatDumpShows)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Has(run.out, "PersonCount: 2\nGroupCount: 3\n")) << run.out;
     EXPECT_TRUE(Has(run.out, "Group 2: \"Práca\"\n")) << run.out;
-    EXPECT_TRUE(Has(run.out,
-                    "Record 1: FirstName \"Ján\", Surname \"Novák\", Nickname \"\", ShowNickname 0, "
-                    "GroupNo 2, reserved 9\n"
-                    "  Event 1: Day 24, Month 5, Year 1980, Label \"Narodeniny\", Enabled 1, WarnIndex 6, "
-                    "reserved 0\n"))
+    EXPECT_TRUE(Has(run.out, "Record 1: FirstName \"Ján\", Surname \"Novák\", Nickname \"\", ShowNickname 0, "
+                             "GroupNo 2, reserved 9\n"
+                             "  Event 1: Day 24, Month 5, Year 1980, Label \"Narodeniny\", Enabled 1, WarnIndex 6, "
+                             "reserved 0\n"))
         << run.out;
     EXPECT_TRUE(Has(run.out, "Record 2: FirstName \"Eva\", Surname \"Malá\"")) << run.out;
 
@@ -562,9 +551,8 @@ TEST_F(DataTool, TextConversionWritesWindows1250WithCrLf)
 
 TEST_F(DataTool, EveryCommandHasHelp)
 {
-    for (const char* command :
-         {"ndata build", "ndata dump", "greatdays build", "greatdays dump", "settings default",
-          "settings dump", "people new", "people dump", "text cp1250"}) {
+    for (const char* command : {"ndata build", "ndata dump", "greatdays build", "greatdays dump", "settings default",
+                                "settings dump", "people new", "people dump", "text cp1250"}) {
         SCOPED_TRACE(command);
         const ToolRun run = RunTool(std::string(command) + " --help");
         EXPECT_EQ(run.status, 0);

@@ -35,10 +35,7 @@ struct SaveCase {
     const char* message;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 // The folder the save writes into, inside the test's own folder.
 constexpr const char* kFolder = "saves";

@@ -52,10 +52,7 @@ const std::map<std::string, Path>& Paths()
     return paths;
 }
 
-fs::path CorpusFolder()
-{
-    return fs::path(KELMORRA_SOURCE_DIR) / "tests" / "corpus";
-}
+fs::path CorpusFolder() { return fs::path(KELMORRA_SOURCE_DIR) / "tests" / "corpus"; }
 
 struct CorpusFile {
     std::string target; // the folder: the fuzz target's name
@@ -63,10 +60,7 @@ struct CorpusFile {
     std::string name; // target and file name, for the test's name
 };
 
-void PrintTo(const CorpusFile& file, std::ostream* out)
-{
-    *out << file.path;
-}
+void PrintTo(const CorpusFile& file, std::ostream* out) { *out << file.path; }
 
 std::vector<CorpusFile> CorpusFiles()
 {

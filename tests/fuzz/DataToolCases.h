@@ -24,9 +24,6 @@ inline const DataToolCase& DataToolCaseOf(std::string_view input)
     return kDataToolCases[n % std::size(kDataToolCases)];
 }
 
-inline std::string_view DataToolFileOf(std::string_view input)
-{
-    return input.substr(input.empty() ? 0 : 1);
-}
+inline std::string_view DataToolFileOf(std::string_view input) { return input.substr(input.empty() ? 0 : 1); }
 
 } // namespace kelmorra::fuzz

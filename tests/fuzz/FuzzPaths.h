@@ -151,10 +151,7 @@ inline void SetToday(const TestDate& date)
     TodayInfo.monthName.assign(MonthNames[static_cast<std::size_t>(date.month)]);
 }
 
-inline bool IsNameLine(const ReportLine& line)
-{
-    return !line.boxDefault && line.bold && line.heightPx == 12;
-}
+inline bool IsNameLine(const ReportLine& line) { return !line.boxDefault && line.bold && line.heightPx == 12; }
 
 inline void Summarize()
 {
@@ -532,7 +529,8 @@ inline void RunFileLayer(std::string_view bytes)
     } catch (const InOutError& e) {
         Require(e.code() == kFileTooLarge && expected.size() > limit, std::string("a whole read failed: ") + e.what());
     }
-    Require(ReadFileHead(SystemPath(file), limit) == expected.substr(0, limit), "a head read is not the file's first bytes");
+    Require(ReadFileHead(SystemPath(file), limit) == expected.substr(0, limit),
+            "a head read is not the file's first bytes");
     RemoveSaveLeftovers(SystemPath(file));
     Require(CurrentFolderEntries() == names, "removing leftovers removed a file of the program's");
 }

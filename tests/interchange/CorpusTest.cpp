@@ -45,10 +45,7 @@ TEST_P(VCardCorpus, PassesThroughTheReaderAndTheExport)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, VCardCorpus, ::testing::ValuesIn(CorpusFiles()), RowName());
 
-TEST(VCardCorpusSeeds, AreThere)
-{
-    EXPECT_GE(CorpusFiles().size(), 5u);
-}
+TEST(VCardCorpusSeeds, AreThere) { EXPECT_GE(CorpusFiles().size(), 5u); }
 
 } // namespace
 } // namespace kelmorra::test

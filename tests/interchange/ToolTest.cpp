@@ -33,15 +33,9 @@ ToolRun Run(const std::string& command)
     return run;
 }
 
-ToolRun RunTool(const std::string& arguments)
-{
-    return Run(std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments);
-}
+ToolRun RunTool(const std::string& arguments) { return Run(std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments); }
 
-bool Has(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::vector<std::vector<std::string>> Rows(std::string_view text)
 {

@@ -73,8 +73,11 @@ private slots:
         QCOMPARE(Form7->Memo1->parentWidget(), pages->widget(1));
 
         const std::pair<const char*, const char*> captions[] = {
-            {"Label1", "Kelmorra v1.2.1"}, {"Label2", "vývojová verzia, freeware"}, {"Label4", "by:"},
-            {"Label3", "Kelmorra team, 2026"}, {"Label5", ""},
+            {"Label1", "Kelmorra v1.2.1"},
+            {"Label2", "vývojová verzia, freeware"},
+            {"Label4", "by:"},
+            {"Label3", "Kelmorra team, 2026"},
+            {"Label5", ""},
         };
         for (const auto& [name, caption] : captions) {
             const auto* label = first->findChild<QLabel*>(QString::fromLatin1(name));

@@ -56,10 +56,7 @@ QPalette DarkPalette()
     return dark;
 }
 
-QList<QWidget*> AllWindows()
-{
-    return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8};
-}
+QList<QWidget*> AllWindows() { return {Form1, Form2, Form3, Form4, Form5, Form6, Form7, Form8}; }
 
 // A window's controls: what a user can press, type into, pick from or read as a box. The parts
 // a control is built from (a list's edit line, a box's scroll bars) are not controls of their own.

@@ -147,8 +147,10 @@ private slots:
         for (const auto& [picture, icon] : pictures) {
             for (const bool disabled : {false, true}) {
                 for (const int size : {16, 24, 32, 64}) {
-                    const QString where = QStringLiteral("picture %1 at %2%3").arg(picture).arg(size).arg(
-                        disabled ? QStringLiteral(", disabled") : QString());
+                    const QString where = QStringLiteral("picture %1 at %2%3")
+                                              .arg(picture)
+                                              .arg(size)
+                                              .arg(disabled ? QStringLiteral(", disabled") : QString());
                     const QImage shown =
                         icon.pixmap(QSize(size, size), 1.0, disabled ? QIcon::Disabled : QIcon::Normal).toImage();
                     const QImage drawn = PaintPictureImage(picture, disabled, QSize(size, size));

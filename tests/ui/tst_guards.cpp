@@ -37,7 +37,10 @@ QString FailedLoadQuestion(const char* name)
         .arg(QLatin1String(name));
 }
 
-std::vector<kelmorra::PersonRecord> TwoPersons() { return {FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý")}; }
+std::vector<kelmorra::PersonRecord> TwoPersons()
+{
+    return {FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý")};
+}
 
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -101,8 +104,8 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            SeenBox seen{box->windowTitle(), box->text(), box->standardButtons(),
-                         box->standardButton(box->defaultButton()), {}};
+            SeenBox seen{
+                box->windowTitle(), box->text(), box->standardButtons(), box->standardButton(box->defaultButton()), {}};
             for (QAbstractButton* button : box->buttons())
                 seen.buttonTexts << button->text();
             seen.buttonTexts.sort();
@@ -155,8 +158,8 @@ private slots:
         QTest::newRow("Koniec, Nie ends without saving") << int(Way::Koniec) << int(QMessageBox::No) << true << false;
         QTest::newRow("Koniec, Zrušiť keeps running") << int(Way::Koniec) << int(QMessageBox::Cancel) << false << false;
         QTest::newRow("close box, Áno saves and ends") << int(Way::CloseBox) << int(QMessageBox::Yes) << true << true;
-        QTest::newRow("close box, Zrušiť keeps running") << int(Way::CloseBox) << int(QMessageBox::Cancel) << false
-                                                        << false;
+        QTest::newRow("close box, Zrušiť keeps running")
+            << int(Way::CloseBox) << int(QMessageBox::Cancel) << false << false;
     }
 
     void endingAsksAboutUnsavedPeople()
@@ -226,7 +229,8 @@ private slots:
         DataFolder folder;
         WritePeopleFixture(folder, FixturePeopleFile());
         // The people file's folder does not exist: nothing loads, and no save can succeed.
-        folder.write("nastav.dat", SettingsWith([](kelmorra::SettingsRecord& r) { r.PeopleFile.assign("chyba/osobne.dat"); }));
+        folder.write("nastav.dat",
+                     SettingsWith([](kelmorra::SettingsRecord& r) { r.PeopleFile.assign("chyba/osobne.dat"); }));
         QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 20}), QStringList{"File not found"});
         AddPersonWithoutSaving(QStringLiteral("Nový"));
 
@@ -384,9 +388,10 @@ private slots:
         const bool yes = answer == QMessageBox::Yes;
         DataFolder folder;
         // Three records, the file ending 100 bytes into the second.
-        const std::string whole =
-            FixturePeopleFile({FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý"), FixturePerson("Cyril", "Tretí")});
-        WritePeopleFixture(folder, whole.substr(0, kelmorra::kPeopleFileHeadSize + sizeof(kelmorra::PersonRecord) + 100));
+        const std::string whole = FixturePeopleFile(
+            {FixturePerson("Anna", "Prvá"), FixturePerson("Boris", "Druhý"), FixturePerson("Cyril", "Tretí")});
+        WritePeopleFixture(folder,
+                           whole.substr(0, kelmorra::kPeopleFileHeadSize + sizeof(kelmorra::PersonRecord) + 100));
         const QByteArray shortFile = folder.read("osobne.dat");
         const QByteArray settings = folder.read("nastav.dat");
         QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 20}), QStringList{"Read beyond end of file"});
@@ -438,10 +443,11 @@ private slots:
         QTest::newRow("ending") << 0 << kExitQuestion << int(yesNo | QMessageBox::Cancel) << int(QMessageBox::Cancel);
         QTest::newRow("clearing") << 1 << QStringLiteral("Naozaj vymazať všetky záznamy (2)?") << yesNo
                                   << int(QMessageBox::No);
-        QTest::newRow("replacing a file") << 2 << QStringLiteral("Súbor „iny.dat“ už existuje. Prepísať ho databázou osôb?")
-                                          << yesNo << int(QMessageBox::No);
-        QTest::newRow("replacing a file that failed to load") << 3 << FailedLoadQuestion("osobne.dat") << yesNo
-                                                              << int(QMessageBox::No);
+        QTest::newRow("replacing a file")
+            << 2 << QStringLiteral("Súbor „iny.dat“ už existuje. Prepísať ho databázou osôb?") << yesNo
+            << int(QMessageBox::No);
+        QTest::newRow("replacing a file that failed to load")
+            << 3 << FailedLoadQuestion("osobne.dat") << yesNo << int(QMessageBox::No);
     }
 
     void everyQuestionIsABoxWithTheSafeDefault()
@@ -565,8 +571,11 @@ private slots:
     {
         DataFolder folder;
         kelmorra::PersonRecord person = FixturePerson("x", "y");
-        person.FirstName.assign("A\x81" "B\x83" "C\x88");
-        person.Surname.assign("\x90" "D\x98\x9A");
+        person.FirstName.assign("A\x81"
+                                "B\x83"
+                                "C\x88");
+        person.Surname.assign("\x90"
+                              "D\x98\x9A");
         person.Nickname.assign("\x81\x83\x88\x90\x98");
         person.Events[2].Label.assign("V\x98ro\xE8ie");
         WritePeopleFixture(folder, FixturePeopleFile({person}));
@@ -584,8 +593,11 @@ private slots:
         const QByteArray file = folder.read("osobne.dat");
         const auto* saved =
             reinterpret_cast<const kelmorra::PersonRecord*>(file.constData() + kelmorra::kPeopleFileHeadSize);
-        QCOMPARE(saved->FirstName.str(), std::string("A\x81" "B\x83" "C\x88"));
-        QCOMPARE(saved->Surname.str(), std::string("\x90" "D\x98\x9A"));
+        QCOMPARE(saved->FirstName.str(), std::string("A\x81"
+                                                     "B\x83"
+                                                     "C\x88"));
+        QCOMPARE(saved->Surname.str(), std::string("\x90"
+                                                   "D\x98\x9A"));
         QCOMPARE(saved->Nickname.str(), std::string("\x81\x83\x88\x90\x98"));
         QCOMPARE(saved->Events[2].Label.str(), std::string("V\x98ro\xE8ie"));
     }

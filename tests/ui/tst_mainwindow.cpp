@@ -92,8 +92,8 @@ private slots:
         QCOMPARE(TextOf(Form1, "Label14"), QStringLiteral("Litha"));
         QCOMPARE(TextOf(Form1, "Label21"), QStringLiteral("51"));
         const QStringList lines = ReportLines();
-        QCOMPARE(lines.mid(0, 7), QStringList({"Dnes je 121 den v roku", "Tento rok nie je prestupný", "", "Mená",
-                                               "", "Slovenský: -nie je-", "Český: Svátek práce"}));
+        QCOMPARE(lines.mid(0, 7), QStringList({"Dnes je 121 den v roku", "Tento rok nie je prestupný", "", "Mená", "",
+                                               "Slovenský: -nie je-", "Český: Svátek práce"}));
     }
 
     void joinsSameTitleCalendarsInTheNamesLabel()
@@ -136,7 +136,7 @@ private slots:
         DataFolder folder;
         WriteFixture(folder);
         folder.write("wdata.dat", kelmorra::Cp1250FromUtf8("01.05.00.00.Veľmi dlhý názov sviatku na dva riadky-"
-                                                            "zimný slnovrat, znovuzrodenie slnka a svetla\r\n"));
+                                                           "zimný slnovrat, znovuzrodenie slnka a svetla\r\n"));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         const auto* panel = Form1->findChild<QWidget*>("Panel1");
         for (const char* name : {"Label12", "Label15"}) {
@@ -158,8 +158,8 @@ private slots:
         QTest::addColumn<int>("margin");
         QTest::addColumn<Qt::Alignment>("alignment");
         QTest::newRow("plain") << QStringLiteral("Dnes je:") << FormFont() << 0 << Qt::Alignment();
-        QTest::newRow("bold 10 with accents") << QStringLiteral("Ľudmila, Šťastný") << FormFont(10, true) << 0
-                                              << Qt::Alignment();
+        QTest::newRow("bold 10 with accents")
+            << QStringLiteral("Ľudmila, Šťastný") << FormFont(10, true) << 0 << Qt::Alignment();
         QTest::newRow("small, with an ampersand") << QStringLiteral("A & B") << FormFont(6) << 0 << Qt::Alignment();
         QTest::newRow("two lines") << QStringLiteral("jeden\ndva riadky") << FormFont() << 0 << Qt::Alignment();
         QTest::newRow("right to left") << QStringLiteral("שלום עולם") << FormFont() << 0 << Qt::Alignment();
@@ -218,8 +218,10 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("dateLabel");
         QTest::addColumn<int>("groupCount");
-        QTest::newRow("name database") << "ndata.dat" << "1.máj 2005" << 1;
-        QTest::newRow("settings") << "nastav.dat" << "xxx:xxx:xxx" << 0;
+        QTest::newRow("name database") << "ndata.dat"
+                                       << "1.máj 2005" << 1;
+        QTest::newRow("settings") << "nastav.dat"
+                                  << "xxx:xxx:xxx" << 0;
     }
 
     void missingDataFileIsReportedAndTheWindowStillOpens()
@@ -244,7 +246,7 @@ private slots:
         DataFolder folder;
         WriteFixture(folder);
         std::string settings = SettingsFile();
-        settings[0] = 1;                       // AlphaOn
+        settings[0] = 1;                      // AlphaOn
         settings[1] = static_cast<char>(128); // AlphaValue
         folder.write("nastav.dat", settings);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
@@ -366,7 +368,8 @@ private slots:
         DataFolder folder;
         WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
-        QTimer::singleShot(0, [] { QTest::mouseClick(Form1->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton); });
+        QTimer::singleShot(0,
+                           [] { QTest::mouseClick(Form1->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton); });
         QTimer guard;
         guard.setSingleShot(true);
         bool timedOut = false;

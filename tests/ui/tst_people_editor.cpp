@@ -54,15 +54,9 @@ void OpenEditorOnLine(int line)
     QVERIFY(Form3->isVisible());
 }
 
-void PressPridaj()
-{
-    Click(Child<QPushButton>(Form3, "Button1"));
-}
+void PressPridaj() { Click(Child<QPushButton>(Form3, "Button1")); }
 
-QStringList ReportLines()
-{
-    return Child<QTextEdit>(Form1, "RichEdit1")->toPlainText().split(u'\n');
-}
+QStringList ReportLines() { return Child<QTextEdit>(Form1, "RichEdit1")->toPlainText().split(u'\n'); }
 
 } // namespace
 

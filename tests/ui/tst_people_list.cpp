@@ -36,15 +36,9 @@ void OpenList()
     QVERIFY(Form4->isVisible());
 }
 
-QListWidget* List()
-{
-    return Child<QListWidget>(Form4, "ListBox1");
-}
+QListWidget* List() { return Child<QListWidget>(Form4, "ListBox1"); }
 
-void Press(const char* button)
-{
-    Click(Child<QPushButton>(Form4, button));
-}
+void Press(const char* button) { Click(Child<QPushButton>(Form4, button)); }
 
 bool SameDatabase(const kelmorra::PeopleDatabase& a, const kelmorra::PeopleDatabase& b)
 {
@@ -71,10 +65,7 @@ public:
     QFileDialog* asked = nullptr;
 };
 
-QString InFolder(const DataFolder& folder, const char* name)
-{
-    return folder.path() + u'/' + QLatin1String(name);
-}
+QString InFolder(const DataFolder& folder, const char* name) { return folder.path() + u'/' + QLatin1String(name); }
 
 } // namespace
 

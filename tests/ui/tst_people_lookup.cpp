@@ -37,22 +37,10 @@ void LookUp(const QString& name)
     QVERIFY(Form6->isVisible());
 }
 
-QListWidget* Hits()
-{
-    return Child<QListWidget>(Form6, "ListBox1");
-}
-int DayBox()
-{
-    return Child<SpinEdit>(Form6, "SpinEdit1")->value();
-}
-int MonthBox()
-{
-    return Child<SpinEdit>(Form6, "SpinEdit2")->value();
-}
-QStringList EditorNameDay()
-{
-    return {TextOf(Form3, "Label13"), TextOf(Form3, "Label14")};
-}
+QListWidget* Hits() { return Child<QListWidget>(Form6, "ListBox1"); }
+int DayBox() { return Child<SpinEdit>(Form6, "SpinEdit1")->value(); }
+int MonthBox() { return Child<SpinEdit>(Form6, "SpinEdit2")->value(); }
+QStringList EditorNameDay() { return {TextOf(Form3, "Label13"), TextOf(Form3, "Label14")}; }
 
 } // namespace
 

@@ -80,8 +80,7 @@ void WriteFixture(const DataFolder& folder)
                                   {"Poľský", 1, {{121, "Józef"}}},
                               }));
     folder.write("wdata.dat", std::string("01.05.00.00.Beltane-ohne\r\n21.06.00.00.Litha-slnovrat\r\n"));
-    folder.write("sdata.dat",
-                 kelmorra::Cp1250FromUtf8("21.03.00.00.Jarovít-jar\r\n21.06.00.00.Kupadlo-oheň\r\n"));
+    folder.write("sdata.dat", kelmorra::Cp1250FromUtf8("21.03.00.00.Jarovít-jar\r\n21.06.00.00.Kupadlo-oheň\r\n"));
     folder.write("nastav.dat", SettingsFile());
     folder.write("osobne.dat", PeopleFile());
 }
@@ -219,9 +218,14 @@ private slots:
         QVERIFY(modes[0]->isChecked());
 
         const std::pair<const char*, const char*> captions[] = {
-            {"Label1", "Hlavný kalendár:"}, {"Label3", "Osobné údaje sú v súbore"}, {"Label4", "Veľké dni:"},
-            {"Label5", "Ukazuj jazyky:"},   {"CheckBox1", "Alpha blending [iba pre Win 2000/XP]"},
-            {"Button3", "Default"},         {"Button2", "Zruš"}, {"Button1", "Ok"},
+            {"Label1", "Hlavný kalendár:"},
+            {"Label3", "Osobné údaje sú v súbore"},
+            {"Label4", "Veľké dni:"},
+            {"Label5", "Ukazuj jazyky:"},
+            {"CheckBox1", "Alpha blending [iba pre Win 2000/XP]"},
+            {"Button3", "Default"},
+            {"Button2", "Zruš"},
+            {"Button1", "Ok"},
         };
         for (const auto& [name, caption] : captions)
             QCOMPARE(TextOf(Form2, name), QString::fromUtf8(caption));

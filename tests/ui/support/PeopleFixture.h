@@ -74,7 +74,8 @@ inline void WritePeopleFixture(const DataFolder& folder, const std::string& peop
 }
 
 // A control below `root` by its object name; a missing one ends the test program.
-template <class T> T* Child(const QWidget* root, const char* objectName)
+template <class T>
+T* Child(const QWidget* root, const char* objectName)
 {
     T* child = root->findChild<T*>(QString::fromLatin1(objectName));
     if (!child)

@@ -12,10 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-DataFolder::DataFolder() : m_previous(QDir::currentPath())
-{
-    QDir::setCurrent(m_dir.path());
-}
+DataFolder::DataFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
 
 DataFolder::~DataFolder() { QDir::setCurrent(m_previous); }
 

@@ -58,13 +58,13 @@ void Settle(int ms = 20);
 // A label's, button's or box's text, found by its object name below `root`.
 QString TextOf(const QWidget* root, const char* objectName);
 
-#define KELMORRA_UI_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char** argv)                                                                     \
-    {                                                                                                   \
-        /* The windows' tests send no notification to the desktop of the one who runs them. */          \
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                          \
-        Application application(argc, argv);                                                           \
-        ErrorBox::SetRecording(true);                                                                   \
-        TestClass test;                                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                         \
+#define KELMORRA_UI_TEST_MAIN(TestClass)                                                                               \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        /* The windows' tests send no notification to the desktop of the one who runs them. */                         \
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                                         \
+        Application application(argc, argv);                                                                           \
+        ErrorBox::SetRecording(true);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }
