@@ -1,5 +1,6 @@
 // kelmorra-data, run as a user runs it: its files are read back with the program's own loaders.
 #include "TestSupport.h"
+#include "ToolRun.h"
 
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
@@ -12,35 +13,11 @@
 
 #include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace kelmorra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the tool in the current folder; `arguments` are passed through the shell as written.
-ToolRun RunTool(const std::string& arguments)
-{
-    const std::string command =
-        std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments + " >tool.out 2>tool.err </dev/null";
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile("tool.out");
-    run.err = ReadFile("tool.err");
-    fs::remove("tool.out");
-    fs::remove("tool.err");
-    return run;
-}
-
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::string W(std::string_view utf8) { return Cp1250FromUtf8(utf8); }
 

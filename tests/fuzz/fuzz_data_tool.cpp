@@ -2,28 +2,20 @@
 // sources, in a folder of this process's own. A command either succeeds or raises the tool's own
 // error, which names the file it read; any other error ends the run as a crash.
 #include "DataToolCases.h"
+#include "FuzzFolder.h"
 #include "tools/commands.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 using namespace kelmorra::tool;
 
 namespace {
-
-std::string g_folder;
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
 
 const Command& FindCommand(const kelmorra::fuzz::DataToolCase& c)
 {
@@ -50,13 +42,7 @@ const Command& FindCommand(const kelmorra::fuzz::DataToolCase& c)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelmorra-fuzz-data-tool-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
-        std::perror("kelmorra-fuzz-data-tool");
-        std::abort();
-    }
-    g_folder = pattern;
-    std::atexit(RemoveFolder);
+    kelmorra::fuzz::EnterOwnFolder("fuzz-data-tool");
     // The warnings of a build (a name cut to its width) are not what is tested.
     std::cerr.rdbuf(nullptr);
     return 0;

@@ -1,33 +1,15 @@
 // Arbitrary bytes as nastav.dat, read by LoadSettings in a folder of this process's own, then the
 // summary on what the settings choose.
+#include "FuzzFolder.h"
 #include "FuzzPaths.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-
-namespace {
-std::string g_folder;
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-}
-} // namespace
+#include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelmorra-fuzz-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
-        std::perror("kelmorra-fuzz-settings");
-        std::abort();
-    }
-    g_folder = pattern;
-    std::atexit(RemoveFolder);
+    kelmorra::fuzz::EnterOwnFolder("fuzz-settings");
     return 0;
 }
 

@@ -1,11 +1,10 @@
 // kelmorra-data's exchange commands run as a user runs them: the calendar it writes is read by an
 // independent parser (Python's icalendar), the people file it writes by the program's loader.
 #include "TestSupport.h"
+#include "ToolRun.h"
 
 #include "engine/people.h"
 #include "engine/text.h"
-
-#include <sys/wait.h>
 
 #include <ctime>
 #include <memory>
@@ -14,28 +13,6 @@ namespace kelmorra::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun Run(const std::string& command)
-{
-    const int raw = std::system((command + " >run.out 2>run.err </dev/null").c_str());
-    ToolRun run;
-    run.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFile("run.out");
-    run.err = ReadFile("run.err");
-    fs::remove("run.out");
-    fs::remove("run.err");
-    return run;
-}
-
-ToolRun RunTool(const std::string& arguments) { return Run(std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments); }
-
-bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 std::vector<std::vector<std::string>> Rows(std::string_view text)
 {
@@ -57,7 +34,7 @@ std::vector<std::vector<std::string>> Rows(std::string_view text)
 // The events as the icalendar package reads them: UID, start, rule, summary, alarm in days.
 std::vector<std::vector<std::string>> ReadWithPython(const std::string& file)
 {
-    const ToolRun run = Run("/usr/bin/python3 '" KELMORRA_SOURCE_DIR "/tests/scripts/read_ics.py' " + file);
+    const ToolRun run = RunCommand("/usr/bin/python3 '" KELMORRA_SOURCE_DIR "/tests/scripts/read_ics.py' " + file);
     EXPECT_EQ(run.status, 0) << run.err;
     std::vector<std::vector<std::string>> rows = Rows(run.out);
     EXPECT_FALSE(rows.empty());
