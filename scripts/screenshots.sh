@@ -22,7 +22,7 @@ fi
 work=$(mktemp -d)
 pid=
 # faketime runs the program as its child: the program is ended first, then faketime is waited for.
-trap 'if [ -n "$pid" ]; then pkill -P "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi; rm -rf "$work"' EXIT
+trap 'if [ -n "$pid" ]; then pkill -P "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
 export HOME=$work XDG_RUNTIME_DIR=$work/runtime
 data=$(scripts/prepare-data-folder.sh "$top/build/release/data" "$work/data")
