@@ -17,6 +17,9 @@ TodayRecord TodayInfo;
 
 namespace {
 std::optional<CivilDate> g_fixedDate;
+
+// The month's name, empty for a month outside the year.
+const char* MonthNameOf(int month) { return month >= 1 && month <= 12 ? MonthNames[month] : ""; }
 } // namespace
 
 std::uint16_t DayOfYear(unsigned day, unsigned month)
@@ -63,9 +66,9 @@ bool TodayChanged()
     if (TodayInfo.year == 0)
         return false;
     const CivilDate date = CurrentDate();
-    const char* month = date.month >= 1 && date.month <= 12 ? MonthNames[date.month] : "";
     return static_cast<std::uint16_t>(date.day) != TodayInfo.day ||
-           static_cast<std::uint16_t>(date.year) != TodayInfo.year || TodayInfo.monthName.view() != month;
+           static_cast<std::uint16_t>(date.year) != TodayInfo.year ||
+           TodayInfo.monthName.view() != MonthNameOf(date.month);
 }
 
 void ReadToday()
@@ -75,7 +78,7 @@ void ReadToday()
     TodayInfo.year = static_cast<std::uint16_t>(date.year);
     TodayInfo.dayOfYear = DayOfYear(static_cast<unsigned>(date.day), static_cast<unsigned>(date.month));
     TodayInfo.isLeapYear = IsLeapYear(date.year) ? 1 : 0;
-    TodayInfo.monthName.assign(date.month >= 1 && date.month <= 12 ? MonthNames[date.month] : "");
+    TodayInfo.monthName.assign(MonthNameOf(date.month));
 }
 
 } // namespace kelmorra
