@@ -17,19 +17,30 @@ QList<QMessageBox::StandardButton> g_answers;
 
 namespace {
 
-// Shows a modal box over the active window. Not every window system hands the focus back to the
-// window the box came from; that window's activation after the box is part of how it behaves.
-void ShowBox(QMessageBox::Icon icon, const QString& text)
+// Runs a modal box over the active window and returns the button chosen, `safe` when it was closed
+// without one. Not every window system hands the focus back to the window the box came from; that
+// window's activation after the box is part of how it behaves.
+QMessageBox::StandardButton RunBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton safe)
 {
-    if (g_recording) {
-        g_recorded << text;
-        return;
-    }
     const QPointer<QWidget> owner = QApplication::activeWindow();
-    QMessageBox box(icon, QStringLiteral("Kelmorra"), text, QMessageBox::Ok, owner);
+    QMessageBox box(icon, QStringLiteral("Kelmorra"), text, buttons, owner);
+    box.setDefaultButton(safe);
+    if (safe == QMessageBox::No || safe == QMessageBox::Cancel)
+        box.setEscapeButton(safe);
     box.exec();
+    const auto answer = box.standardButton(box.clickedButton());
     if (owner && owner->isVisible())
         owner->activateWindow();
+    return answer == QMessageBox::NoButton ? safe : answer;
+}
+
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    if (g_recording)
+        g_recorded << text;
+    else
+        RunBox(icon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 } // namespace
@@ -54,16 +65,7 @@ QMessageBox::StandardButton Ask(const QString& text, QMessageBox::StandardButton
         g_recorded << text;
         return g_answers.isEmpty() ? safe : g_answers.takeFirst();
     }
-    const QPointer<QWidget> owner = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Kelmorra"), text, buttons, owner);
-    box.setDefaultButton(safe);
-    if (safe == QMessageBox::No || safe == QMessageBox::Cancel)
-        box.setEscapeButton(safe);
-    box.exec();
-    const auto answer = box.standardButton(box.clickedButton());
-    if (owner && owner->isVisible())
-        owner->activateWindow();
-    return answer == QMessageBox::NoButton ? safe : answer;
+    return RunBox(QMessageBox::Question, text, buttons, safe);
 }
 
 void SetRecording(bool on) { g_recording = on; }
