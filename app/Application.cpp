@@ -17,8 +17,6 @@
 #include "widgets/Widgets.h"
 
 #include <QAccessible>
-#include <QEvent>
-#include <QMetaObject>
 
 #include <exception>
 
@@ -104,35 +102,17 @@ void CreateSecondaryForms()
     ConnectForms();
 }
 
-namespace {
-
-// Waits for the main window's first paint event. The window and its controls are painted and put
-// on the screen in one step, so a call queued from that event runs once the picture is there, in
-// the next turn of the event loop: before the user can have clicked anything on it. (The main
-// window's handlers that open another window build the others first all the same.)
-class FirstPaintWatch : public QObject {
-public:
-    explicit FirstPaintWatch(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched == parent()) {
-            watched->removeEventFilter(this);
-            // Queued on the window itself: the call is dropped if the window goes first.
-            QMetaObject::invokeMethod(watched, &CreateSecondaryForms, Qt::QueuedConnection);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
-} // namespace
-
 void CreateSecondaryFormsAfterFirstPaint()
 {
+    // The window and its controls are painted and put on the screen in one step, so a call queued
+    // from that paint runs once the picture is there, in the next turn of the event loop: before
+    // the user can have clicked anything on it. (The main window's handlers that open another
+    // window build the others first all the same.) Queued on the window itself, the call is dropped
+    // if the window goes first.
     if (Form1)
-        new FirstPaintWatch(Form1);
+        QObject::connect(
+            Form1, &TForm1::FirstPainted, Form1, [] { CreateSecondaryForms(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void DestroyForms()

@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "widgets/ErrorBox.h"
+#include "widgets/Widgets.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -255,11 +256,6 @@ void SingleInstance::answer()
     QWidget* window = QApplication::activeModalWidget();
     if (!window)
         window = Form1;
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    if (window)
+        BringToFront(window);
 }

@@ -266,6 +266,8 @@ void TForm1::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     if (!m_painted) {
         m_painted = true;
+        // Queued behind what the first paint starts (the other windows at the program's start).
+        emit FirstPainted();
         QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
     }
 }
@@ -280,16 +282,9 @@ void TForm1::NotifyTodayIfNew()
         lines << ToQString(reminder.name) + ToQString(reminder.message);
     if (!m_notifier) {
         m_notifier = new DesktopNotifier(this);
-        connect(m_notifier, &DesktopNotifier::clicked, this, [this] { RaiseFromNotification(); });
+        connect(m_notifier, &DesktopNotifier::clicked, this, [this] { BringToFront(this); });
     }
     m_notifier->notify(m_shownDate, lines.join(u'\n'));
-}
-
-void TForm1::RaiseFromNotification()
-{
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    ShowForm(this);
 }
 
 void TForm1::ShowDate(const std::string& text)

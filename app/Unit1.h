@@ -42,6 +42,8 @@ public:
 signals:
     // A handler is about to open another window: the other windows must exist once this returns.
     void SecondaryFormsWanted();
+    // The window has been painted for the first time (sent once, from inside that paint).
+    void FirstPainted();
 
 public slots:
     void FormCreate();
@@ -63,7 +65,6 @@ private:
     // one last notified: at start-up and when the day changes. Runs only after the first paint, so
     // that talking to the session bus never delays the window.
     void NotifyTodayIfNew();
-    void RaiseFromNotification();
 
     void DrawReport(const std::vector<kelmorra::ReportLine>& report);
     void ApplyOpacity();

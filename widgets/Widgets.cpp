@@ -269,6 +269,13 @@ void ShowForm(QWidget* form)
     form->activateWindow();
 }
 
+void BringToFront(QWidget* form)
+{
+    if (form->isMinimized())
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    ShowForm(form);
+}
+
 void CenterOver(QWidget* window, const QWidget* over)
 {
     if (!over) {

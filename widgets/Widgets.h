@@ -75,6 +75,8 @@ QColor ReadableOn(const QColor& color, const QColor& background);
 
 // Makes a window visible without making it modal, and brings it to the front.
 void ShowForm(QWidget* form);
+// The same for a window that may be minimised, as when another program asks for it.
+void BringToFront(QWidget* form);
 
 // Window placement.
 void CenterOver(QWidget* window, const QWidget* over);
