@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QLockFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QThread>
 
 #include <cerrno>
@@ -17,6 +17,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -114,12 +115,71 @@ private:
 
 } // namespace
 
+// The folder's lock: a lock the system holds on the lock file for as long as the program keeps it
+// open, and lets go of when the program ends in any way, so a lock is never stale. The file holds
+// the process number, the program's name and the host, as Qt's lock files do, so that a program
+// that locks with those (an earlier Kelmorra) sees the folder as taken. Nothing is synced to disk:
+// that would make every start wait on the disk, for a lock that lives only while the program runs.
+class SingleInstance::FolderLock {
+public:
+    enum class Result { Taken, Held, Impossible };
+
+    explicit FolderLock(QByteArray path) : m_path(std::move(path)) {}
+    ~FolderLock()
+    {
+        if (m_fd < 0)
+            return;
+        // Removed while still locked: a program waiting on this file finds it gone and locks the
+        // next one instead.
+        ::unlink(m_path.constData());
+        ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    Result tryLock()
+    {
+        if (m_fd >= 0)
+            return Result::Taken;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Descriptor file(::open(m_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+            if (file.get() < 0)
+                return Result::Impossible;
+            int locked;
+            do
+                locked = ::flock(file.get(), LOCK_EX | LOCK_NB);
+            while (locked != 0 && errno == EINTR);
+            if (locked != 0)
+                return errno == EWOULDBLOCK ? Result::Held : Result::Impossible;
+            // The file may have been removed by the program that held it, between opening and
+            // locking: then the lock is on a file nobody else will look at.
+            struct stat opened {};
+            struct stat named {};
+            if (::fstat(file.get(), &opened) != 0 || ::lstat(m_path.constData(), &named) != 0 ||
+                opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+                continue;
+            const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                     QCoreApplication::applicationName().toUtf8() + '\n' +
+                                     QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(file.get(), 0) == 0) {
+                [[maybe_unused]] const ssize_t written =
+                    ::write(file.get(), owner.constData(), static_cast<std::size_t>(owner.size()));
+            }
+            m_fd = file.release();
+            return Result::Taken;
+        }
+        return Result::Held;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent), m_folder(CanonicalFolder(folder)), m_serverName(ServerName(folder)),
-      m_lock(std::make_unique<QLockFile>(LockFileName(folder)))
+      m_lock(std::make_unique<FolderLock>(QFile::encodeName(LockFileName(folder))))
 {
-    // The lock lasts as long as the program; only a lock whose program has ended is stale.
-    m_lock->setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
@@ -150,11 +210,12 @@ SingleInstance::Outcome SingleInstance::claim()
             return Outcome::HandedOver;
         if (answered == Answer::Silent)
             break;
-        if (m_lock->tryLock(0)) {
+        const FolderLock::Result locked = m_lock->tryLock();
+        if (locked == FolderLock::Result::Taken) {
             listen();
             return Outcome::Claimed;
         }
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        if (locked == FolderLock::Result::Impossible) {
             // No lock can be made here (a read-only folder, say): the socket alone keeps a second
             // program out.
             listen();

@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
-
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +37,7 @@ public:
     static QString LockFileName(const QString& folder);
 
 private:
+    class FolderLock;
     enum class Answer { None, Done, Silent };
     Answer askRunningProgram();
     void listen();
@@ -46,6 +45,6 @@ private:
 
     QString m_folder;
     QString m_serverName;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<FolderLock> m_lock;
     int m_listening = -1; // the socket the program answers on
 };

@@ -151,6 +151,28 @@ private slots:
         QVERIFY(Snapshot(folder) == files);
     }
 
+    void theLockLastsAsLongAsTheClaimAndKeepsQtLocksOut()
+    {
+        DataFolder folder;
+        const QString lockFile = SingleInstance::LockFileName(folder.path());
+        QLockFile qtLock(lockFile);
+        {
+            SingleInstance instance(folder.path());
+            QCOMPARE(instance.claim(), SingleInstance::Outcome::Claimed);
+            QVERIFY(QFile::exists(lockFile));
+            // A program that locks with Qt's lock files (an earlier release) finds the folder taken
+            // and does not take the file for stale.
+            QVERIFY(!qtLock.tryLock(0));
+            QCOMPARE(qtLock.error(), QLockFile::LockFailedError);
+            qint64 pid = 0;
+            QVERIFY(qtLock.getLockInfo(&pid, nullptr, nullptr));
+            QCOMPARE(pid, QCoreApplication::applicationPid());
+        }
+        // Let go of at the end, and the file with it.
+        QVERIFY(!QFile::exists(lockFile));
+        QVERIFY(qtLock.tryLock(0));
+    }
+
     void eachFolderHasItsOwnName()
     {
         DataFolder one;
