@@ -7,8 +7,12 @@
 // X server this program starts and ends), each with the platform's default style and with Fusion
 // (QT_STYLE_OVERRIDE, which both programs obey alike).
 //
+// A third program, the bare window with the main window's text and nothing else (text_window.cpp),
+// shows the floor the text sets: what the program would cost with no work but its text.
+//
 // Reported as counters (medians over the iterations): kelmorra_ms, bare_ms, time_ratio,
-// kelmorra_MB, bare_MB, memory_ratio. The benchmark's own time is the program's start-up.
+// kelmorra_MB, bare_MB, memory_ratio, and text_ms, text_ratio (the text window against the bare
+// one). The benchmark's own time is the program's start-up.
 // Pin it to a few cores (taskset -c 2,3) and compare the ratios, not the times, across machines.
 #include <benchmark/benchmark.h>
 
@@ -217,29 +221,29 @@ void BM_StartupToFirstPaint(benchmark::State& state)
 {
     const auto platform = static_cast<Platform>(state.range(0));
     const auto style = static_cast<Style>(state.range(1));
-    std::vector<double> kelmorraMs, bareMs, kelmorraMb, bareMb;
+    std::vector<double> kelmorraMs, bareMs, textMs, kelmorraMb, bareMb;
     try {
         const Folder folder;
-        // One start of each first, so that neither pays alone for cold caches.
-        Run(KELMORRA_FIRST_PAINT, folder, platform, style);
-        Run(BARE_WINDOW, folder, platform, style);
+        const char* const programs[] = {KELMORRA_FIRST_PAINT, BARE_WINDOW, TEXT_WINDOW};
+        // One start of each first, so that none pays alone for cold caches.
+        for (const char* program : programs)
+            Run(program, folder, platform, style);
 
-        bool kelmorraFirst = true;
+        // Each iteration starts the three in turn, each time beginning with the next one.
+        std::size_t first = 0;
         for (auto _ : state) {
-            Launch kelmorra, bare;
-            if (kelmorraFirst) {
-                kelmorra = Run(KELMORRA_FIRST_PAINT, folder, platform, style);
-                bare = Run(BARE_WINDOW, folder, platform, style);
-            } else {
-                bare = Run(BARE_WINDOW, folder, platform, style);
-                kelmorra = Run(KELMORRA_FIRST_PAINT, folder, platform, style);
+            Launch launches[3];
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::size_t which = (first + i) % 3;
+                launches[which] = Run(programs[which], folder, platform, style);
             }
-            kelmorraFirst = !kelmorraFirst;
-            state.SetIterationTime(kelmorra.ms / 1000.0);
-            kelmorraMs.push_back(kelmorra.ms);
-            bareMs.push_back(bare.ms);
-            kelmorraMb.push_back(kelmorra.peakMb);
-            bareMb.push_back(bare.peakMb);
+            first = (first + 1) % 3;
+            state.SetIterationTime(launches[0].ms / 1000.0);
+            kelmorraMs.push_back(launches[0].ms);
+            bareMs.push_back(launches[1].ms);
+            textMs.push_back(launches[2].ms);
+            kelmorraMb.push_back(launches[0].peakMb);
+            bareMb.push_back(launches[1].peakMb);
         }
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
@@ -251,6 +255,8 @@ void BM_StartupToFirstPaint(benchmark::State& state)
     state.counters["kelmorra_MB"] = Median(kelmorraMb);
     state.counters["bare_MB"] = Median(bareMb);
     state.counters["memory_ratio"] = Median(kelmorraMb) / Median(bareMb);
+    state.counters["text_ms"] = Median(textMs);
+    state.counters["text_ratio"] = Median(textMs) / Median(bareMs);
 }
 
 } // namespace
