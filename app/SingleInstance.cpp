@@ -161,7 +161,8 @@ public:
             const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                                      QCoreApplication::applicationName().toUtf8() + '\n' +
                                      QSysInfo::machineHostName().toUtf8() + '\n';
-            if (::ftruncate(file.get(), 0) == 0) {
+            // A lock file is new at nearly every start (the last program removed its own).
+            if (opened.st_size == 0 || ::ftruncate(file.get(), 0) == 0) {
                 [[maybe_unused]] const ssize_t written =
                     ::write(file.get(), owner.constData(), static_cast<std::size_t>(owner.size()));
             }
@@ -285,21 +286,16 @@ void SingleInstance::listen()
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return;
-    // Only the user may call: the socket is made in a folder of the user's own, given its
-    // permissions there and only then moved to its name.
-    QByteArray folder = path + ".XXXXXX";
-    if (!::mkdtemp(folder.data()))
+    // Only the user may call: the socket is made with the owner's permissions alone, by the mask
+    // that bind() applies, so that no other user can connect even for a moment. The mask belongs to
+    // the whole process; while the program starts, no other thread of it makes files.
+    const mode_t mask = ::umask(S_IRWXG | S_IRWXO);
+    const bool bound = ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound)
         return;
-    const QByteArray made = folder + "/s";
-    sockaddr_un madeAddress;
-    const bool bound = FillAddress(made, madeAddress) &&
-                       ::bind(socket.get(), reinterpret_cast<const sockaddr*>(&madeAddress), sizeof madeAddress) == 0 &&
-                       ::chmod(made.constData(), S_IRWXU) == 0 && ::rename(made.constData(), path.constData()) == 0;
-    ::unlink(made.constData());
-    ::rmdir(folder.constData());
-    if (!bound || ::listen(socket.get(), 50) != 0) {
-        if (bound)
-            ::unlink(path.constData());
+    if (::listen(socket.get(), 50) != 0) {
+        ::unlink(path.constData());
         return;
     }
     m_listening = socket.release();

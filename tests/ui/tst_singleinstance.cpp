@@ -13,9 +13,12 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 
 #include <csignal>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -156,6 +159,11 @@ private slots:
         DataFolder folder;
         const QString lockFile = SingleInstance::LockFileName(folder.path());
         QLockFile qtLock(lockFile);
+        // A longer one left by a program that was killed is written over whole.
+        QFile left(lockFile);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("4000000\nKelmorra\na-host-with-a-long-name.example\n");
+        left.close();
         {
             SingleInstance instance(folder.path());
             QCOMPARE(instance.claim(), SingleInstance::Outcome::Claimed);
@@ -165,12 +173,28 @@ private slots:
             QVERIFY(!qtLock.tryLock(0));
             QCOMPARE(qtLock.error(), QLockFile::LockFailedError);
             qint64 pid = 0;
-            QVERIFY(qtLock.getLockInfo(&pid, nullptr, nullptr));
+            QString host;
+            QVERIFY(qtLock.getLockInfo(&pid, &host, nullptr));
             QCOMPARE(pid, QCoreApplication::applicationPid());
+            QCOMPARE(host, QSysInfo::machineHostName());
         }
         // Let go of at the end, and the file with it.
         QVERIFY(!QFile::exists(lockFile));
         QVERIFY(qtLock.tryLock(0));
+    }
+
+    void onlyTheUserMayCallAndTheFileMaskIsKept()
+    {
+        DataFolder folder;
+        const mode_t before = ::umask(S_IWGRP | S_IWOTH);
+        SingleInstance instance(folder.path());
+        QCOMPARE(instance.claim(), SingleInstance::Outcome::Claimed);
+        QCOMPARE(::umask(before), mode_t{S_IWGRP | S_IWOTH});
+        struct stat socket {};
+        const QByteArray path = QFile::encodeName(QDir::tempPath() + u'/' + SingleInstance::ServerName(folder.path()));
+        QCOMPARE(::lstat(path.constData(), &socket), 0);
+        QVERIFY(S_ISSOCK(socket.st_mode));
+        QCOMPARE(socket.st_mode & (S_IRWXG | S_IRWXO), mode_t{0});
     }
 
     void eachFolderHasItsOwnName()
