@@ -37,6 +37,7 @@ public:
             ::close(m_fd);
     }
     int get() const noexcept { return m_fd; }
+    int release() noexcept { return std::exchange(m_fd, -1); }
     // Closes now and reports the result, since a failed close can mean lost data.
     int close() noexcept
     {
@@ -346,6 +347,56 @@ void ByteReader::read(void* out, std::size_t size)
     m_pos += n;
     if (n < size)
         throw InOutError(InOutError::ReadBeyondEnd);
+}
+
+FileReader::FileReader(const SystemPath& path, std::size_t maxSize) : m_maxSize(maxSize)
+{
+    struct stat st {};
+    FileDescriptor fd = OpenRegularFile(path.str(), st);
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
+        throw InOutError(kFileTooLarge);
+    m_fd = fd.release();
+}
+
+FileReader::~FileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t FileReader::readUpTo(void* out, std::size_t size)
+{
+    auto* to = static_cast<char*>(out);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(m_fd, to + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw InOutError::FromErrno(errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    m_consumed += done;
+    if (m_consumed > m_maxSize)
+        throw InOutError(kFileTooLarge);
+    return done;
+}
+
+void FileReader::read(void* out, std::size_t size)
+{
+    if (readUpTo(out, size) < size)
+        throw InOutError(InOutError::ReadBeyondEnd);
+}
+
+void FileReader::finish()
+{
+    char rest[4096];
+    // Ends at the end of the file, or raises kFileTooLarge once one byte more than allowed is read.
+    while (readUpTo(rest, std::min(sizeof rest, m_maxSize + 1 - m_consumed)) > 0) {
+    }
 }
 
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup)

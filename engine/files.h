@@ -59,6 +59,31 @@ private:
     std::size_t m_pos = 0;
 };
 
+// Reads a regular file front to back as ByteReader reads a byte image, straight into the caller's
+// memory: no copy of the whole file is made. The file is opened and checked as ReadWholeFile opens
+// it, and may hold at most `maxSize` bytes; a larger one raises kFileTooLarge.
+class FileReader {
+public:
+    FileReader(const SystemPath& path, std::size_t maxSize);
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Fills `size` bytes of `out`. When the file ends first, fills what is left and raises
+    // "Read beyond end of file".
+    void read(void* out, std::size_t size);
+    // Looks past the last field only as far as `maxSize` + 1 bytes, for a file that has grown
+    // beyond it since it was opened.
+    void finish();
+
+private:
+    std::size_t readUpTo(void* out, std::size_t size);
+
+    int m_fd = -1;
+    std::size_t m_maxSize;
+    std::size_t m_consumed = 0;
+};
+
 enum class Backup { None, Keep };
 
 // Replaces the file at `path` with `content`: the bytes go to a temporary file in the same folder,

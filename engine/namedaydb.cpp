@@ -2,6 +2,8 @@
 
 #include "engine/files.h"
 
+#include <utility>
+
 namespace kelmorra {
 
 NameDayDatabase NameDayDb;
@@ -58,9 +60,13 @@ std::string NameDayDatabase::Serialize() const
     return out;
 }
 
-NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
+namespace {
+
+// The database as `reader` delivers it, from the front: ByteReader for an image in memory,
+// FileReader for the file itself.
+template <typename Reader>
+NameDayDatabase ReadDatabase(Reader& reader)
 {
-    ByteReader reader(bytes);
     NameDayDatabase db;
     reader.read(&db.head, sizeof db.head);
     db.nameTables.resize(static_cast<std::size_t>(db.calendarCount()) + 1);
@@ -70,9 +76,21 @@ NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
     return db;
 }
 
+} // namespace
+
+NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
+{
+    ByteReader reader(bytes);
+    return ReadDatabase(reader);
+}
+
 void LoadNameDayDb(std::string_view cp1250Name)
 {
-    NameDayDb = NameDayDatabase::Parse(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kNameDayFileMaxSize));
+    // Read straight into the tables: the file is the largest the program reads at start-up.
+    FileReader reader(SystemPath::FromCp1250(cp1250Name), kNameDayFileMaxSize);
+    NameDayDatabase db = ReadDatabase(reader);
+    reader.finish();
+    NameDayDb = std::move(db);
 }
 
 std::vector<int> OfferedCalendars() { return NameDayDb.OfferedCalendars(); }

@@ -84,6 +84,7 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadOrReplaced)
         // A FIFO without a writer would block the read for ever; /dev/zero would never end.
         EXPECT_EQ(ErrorOf([] { LoadPeopleFile(Settings.PeopleFile.view()); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { ReadWholeFile(SystemPath("osobne.dat"), 100); }), "File access denied");
+        EXPECT_EQ(ErrorOf([] { LoadNameDayDb("osobne.dat"); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { SavePeopleFile(Settings.PeopleFile.view()); }), "File access denied");
         EXPECT_EQ(ErrorOf([] { ExportPeople(SystemPath("osobne.dat")); }), "File access denied");
 
