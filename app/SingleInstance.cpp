@@ -161,10 +161,12 @@ public:
             const QByteArray owner = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                                      QCoreApplication::applicationName().toUtf8() + '\n' +
                                      QSysInfo::machineHostName().toUtf8() + '\n';
-            // A lock file is new at nearly every start (the last program removed its own).
-            if (opened.st_size == 0 || ::ftruncate(file.get(), 0) == 0) {
-                [[maybe_unused]] const ssize_t written =
-                    ::write(file.get(), owner.constData(), static_cast<std::size_t>(owner.size()));
+            // Written over from the front and cut only when the old text was longer: cutting a file
+            // that a killed program wrote a moment ago makes the file system wait on it.
+            const auto length = static_cast<off_t>(owner.size());
+            if (::pwrite(file.get(), owner.constData(), static_cast<std::size_t>(length), 0) == length &&
+                opened.st_size > length) {
+                [[maybe_unused]] const int cut = ::ftruncate(file.get(), length);
             }
             m_fd = file.release();
             return Result::Taken;
