@@ -117,14 +117,12 @@ FileDescriptor OpenRegularFile(const std::string& path, struct stat& st)
     return fd;
 }
 
-// At most `limit` bytes from the file's current position.
-std::string ReadUpTo(int fd, std::size_t limit, off_t sizeHint)
+// Up to `size` bytes from the file's current position into `to`: fewer only at the file's end.
+std::size_t ReadFully(int fd, char* to, std::size_t size)
 {
-    std::string content;
-    content.reserve(std::min(limit, static_cast<std::size_t>(std::max<off_t>(sizeHint, 0))));
-    char buf[65536];
-    while (content.size() < limit) {
-        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - content.size()));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, to + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -132,9 +130,35 @@ std::string ReadUpTo(int fd, std::size_t limit, off_t sizeHint)
         }
         if (n == 0)
             break;
-        content.append(buf, static_cast<std::size_t>(n));
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// At most `limit` bytes from the file's current position.
+std::string ReadUpTo(int fd, std::size_t limit, off_t sizeHint)
+{
+    std::string content;
+    content.reserve(std::min(limit, static_cast<std::size_t>(std::max<off_t>(sizeHint, 0))));
+    char buf[65536];
+    while (content.size() < limit) {
+        const std::size_t wanted = std::min(sizeof buf, limit - content.size());
+        const std::size_t n = ReadFully(fd, buf, wanted);
+        content.append(buf, n);
+        if (n < wanted)
+            break;
     }
     return content;
+}
+
+// A regular file opened for reading, refused with kFileTooLarge when the system reports it larger
+// than `maxSize`.
+FileDescriptor OpenWithin(const SystemPath& path, std::size_t maxSize, struct stat& st)
+{
+    FileDescriptor fd = OpenRegularFile(path.str(), st);
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
+        throw InOutError(kFileTooLarge);
+    return fd;
 }
 
 // Finds a free name `base` + ".tmp-N" for `create`, which makes the file under `name` and returns
@@ -322,9 +346,7 @@ bool IsLeftoverName(std::string_view entry, std::string_view base)
 std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
 {
     struct stat st {};
-    const FileDescriptor fd = OpenRegularFile(path.str(), st);
-    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
-        throw InOutError(kFileTooLarge);
+    const FileDescriptor fd = OpenWithin(path, maxSize, st);
     // The size the system reports may be wrong (a file that grows, or one made up as it is read).
     std::string content = ReadUpTo(fd.get(), maxSize + 1, st.st_size);
     if (content.size() > maxSize)
@@ -352,10 +374,7 @@ void ByteReader::read(void* out, std::size_t size)
 FileReader::FileReader(const SystemPath& path, std::size_t maxSize) : m_maxSize(maxSize)
 {
     struct stat st {};
-    FileDescriptor fd = OpenRegularFile(path.str(), st);
-    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) > maxSize)
-        throw InOutError(kFileTooLarge);
-    m_fd = fd.release();
+    m_fd = OpenWithin(path, maxSize, st).release();
 }
 
 FileReader::~FileReader()
@@ -366,19 +385,7 @@ FileReader::~FileReader()
 
 std::size_t FileReader::readUpTo(void* out, std::size_t size)
 {
-    auto* to = static_cast<char*>(out);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(m_fd, to + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw InOutError::FromErrno(errno);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    const std::size_t done = ReadFully(m_fd, static_cast<char*>(out), size);
     m_consumed += done;
     if (m_consumed > m_maxSize)
         throw InOutError(kFileTooLarge);
