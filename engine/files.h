@@ -95,6 +95,12 @@ enum class Backup { None, Keep };
 // the old file as it was, with no temporary file behind.
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup = Backup::None);
 
+// The file a save of `path` replaces: its symbolic links followed, a link to a link too (the link
+// stays a link). Raises "Invalid filename" for a circle of links.
+std::string SaveTarget(const std::string& path);
+// The folder part of a path: "." for a bare name, "/" for a file at the top.
+std::string FolderOf(const std::string& path);
+
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any
 // other file stays; nothing is raised.

@@ -1,5 +1,6 @@
 #include "engine/people.h"
 
+#include "engine/claim.h"
 #include "engine/errors.h"
 #include "engine/files.h"
 
@@ -74,6 +75,7 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
 void LoadPeopleFile(std::string_view cp1250Name)
 {
     const std::string name(cp1250Name);
+    HoldPeopleFileFolder(SystemPath::FromCp1250(name), false);
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
@@ -97,6 +99,7 @@ void LoadPeopleFile(std::string_view cp1250Name)
 // then still be undone by hand.
 void SavePeopleFile(std::string_view cp1250Name)
 {
+    HoldPeopleFileFolder(SystemPath::FromCp1250(cp1250Name), true);
     SaveFileSafely(SystemPath::FromCp1250(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
