@@ -155,7 +155,8 @@ SingleInstance::Outcome SingleInstance::claim()
 bool SingleInstance::startAnswering()
 {
     if (m_outcome == Outcome::Unreachable) {
-        const QString folder = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(m_claim->folder())));
+        const QString folder =
+            QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(m_claim->folder())));
         ErrorBox::Show(m_toolHeldFolder
                            ? QStringLiteral("Priečinok „%1“ práve zapisuje kelmorra-data a ešte ho neuvoľnil. Spustite "
                                             "Kelmorru znova o chvíľu.")

@@ -15,8 +15,8 @@ constexpr auto kLockPause = std::chrono::milliseconds(50);
 } // namespace
 
 FolderInUseError::FolderInUseError(const std::string& folder)
-    : std::runtime_error(Cp1250FromUtf8("V priečinku „" + folder +
-                                        "“ beží iná Kelmorra. Súbor osôb sa tam neuloží, kým tá beží."))
+    : std::runtime_error(
+          Cp1250FromUtf8("V priečinku „" + folder + "“ beží iná Kelmorra. Súbor osôb sa tam neuloží, kým tá beží."))
 {
 }
 
@@ -99,8 +99,8 @@ bool ProgramClaim::holdPeopleFolder(const SystemPath& path)
         return true;
     auto next = std::make_unique<Folder>(folder);
     // A program holds its lock for as long as it runs; the data tool for a moment.
-    const FolderLock::State state = LockHolderName(folder) == kProgramLockName ? next->lock.tryLock()
-                                                                                : next->lock.lockWithin(kToolLockWaitMs);
+    const FolderLock::State state =
+        LockHolderName(folder) == kProgramLockName ? next->lock.tryLock() : next->lock.lockWithin(kToolLockWaitMs);
     if (state == FolderLock::State::Busy)
         return false;
     stop(m_people);

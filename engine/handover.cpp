@@ -25,7 +25,8 @@ bool Escaped(unsigned char c) { return c < 0x21 || c == '%' || c == '=' || c == 
 
 bool IsKey(std::string_view word)
 {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
 
 int HexDigit(char c)

@@ -96,8 +96,8 @@ int ReportAddition(const std::string& peopleFile, const std::string& summary, st
 std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
 
 // The running program adds the contacts to its own database, by the same rules.
-int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile,
-                     const interchange::VCardFiles& request, std::ostream& out)
+int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile, const interchange::VCardFiles& request,
+                     std::ostream& out)
 {
     HandOverLine line{"add-vcard", {}};
     line.add("people", Absolute(peopleFile));
