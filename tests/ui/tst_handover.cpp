@@ -239,13 +239,12 @@ private slots:
             << QStringList{QStringLiteral("people"), QStringLiteral("new"), QStringLiteral("-o"),
                            QStringLiteral("osobne.dat")}
             << running;
-        QTest::newRow("people new of another name")
-            << QStringList{QStringLiteral("people"), QStringLiteral("new"), QStringLiteral("-o"), QStringLiteral("x.dat")}
-            << running;
-        QTest::newRow("settings default")
-            << QStringList{QStringLiteral("settings"), QStringLiteral("default"), QStringLiteral("-o"),
-                           QStringLiteral("nastav.dat")}
-            << running;
+        QTest::newRow("people new of another name") << QStringList{QStringLiteral("people"), QStringLiteral("new"),
+                                                                   QStringLiteral("-o"), QStringLiteral("x.dat")}
+                                                    << running;
+        QTest::newRow("settings default") << QStringList{QStringLiteral("settings"), QStringLiteral("default"),
+                                                         QStringLiteral("-o"), QStringLiteral("nastav.dat")}
+                                          << running;
         QTest::newRow("add-vcard to another people file")
             << QStringList{QStringLiteral("people"), QStringLiteral("add-vcard"), QStringLiteral("x.dat"),
                            QStringLiteral("a.vcf")}
