@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         LockFileCase{"a longer text of a killed holder",
                      [] { WriteFile(kLockFileName, "4000000\nKelmorra\na-host-with-a-long-name.example\n"); },
                      FolderLock::State::Held, true},
-        LockFileCase{"a hard link to the people file",
-                     [] { ASSERT_EQ(::link("osobne.dat", kLockFileName), 0); }, FolderLock::State::Held, false},
-        LockFileCase{"a symbolic link to the people file",
-                     [] { ASSERT_EQ(::symlink("osobne.dat", kLockFileName), 0); }, FolderLock::State::Unusable, false},
+        LockFileCase{"a hard link to the people file", [] { ASSERT_EQ(::link("osobne.dat", kLockFileName), 0); },
+                     FolderLock::State::Held, false},
+        LockFileCase{"a symbolic link to the people file", [] { ASSERT_EQ(::symlink("osobne.dat", kLockFileName), 0); },
+                     FolderLock::State::Unusable, false},
         LockFileCase{"a pipe", [] { ASSERT_EQ(::mkfifo(kLockFileName, 0600), 0); }, FolderLock::State::Held, false},
         LockFileCase{"another user's file",
                      [] {
@@ -117,7 +117,8 @@ TEST(FileIdentity, NamesOfOneFileAreOneFile)
 
     const FileIdentity file = IdentifyFile(SystemPath("elsewhere/osobne.dat"));
     EXPECT_TRUE(file.exists);
-    for (const char* name : {"link.dat", "link-to-link.dat", "hard.dat", "folder-link/osobne.dat", "./elsewhere/osobne.dat"})
+    for (const char* name :
+         {"link.dat", "link-to-link.dat", "hard.dat", "folder-link/osobne.dat", "./elsewhere/osobne.dat"})
         EXPECT_EQ(IdentifyFile(SystemPath(name)), file) << name;
     EXPECT_NE(IdentifyFile(SystemPath("other.dat")), file);
     // A file that is not there yet: the same canonical path by any name of its folder.
@@ -216,8 +217,8 @@ TEST_F(PeopleFolder, ASaveIntoAFolderOfAnotherProgramIsRefused)
 
 struct ToolLockCase {
     const char* name;
-    std::function<void()> make;      // puts something at .kelmorra.lock
-    const char* holder;              // a holder of the lock for half a second, or nullptr
+    std::function<void()> make; // puts something at .kelmorra.lock
+    const char* holder;         // a holder of the lock for half a second, or nullptr
     int status;
     const char* message;
 };
@@ -262,11 +263,10 @@ INSTANTIATE_TEST_SUITE_P(
         ToolLockCase{"a free folder", [] {}, nullptr, 0, ""},
         ToolLockCase{"another command of the tool for a moment", [] {}, kDataToolLockName, 0, ""},
         ToolLockCase{"a program without a socket", [] {}, kProgramLockName, 1, "Kelmorra is running in this folder"},
-        ToolLockCase{"a hard link at the lock file", [] { ASSERT_EQ(::link("osobne.dat", kLockFileName), 0); },
-                     nullptr, 1, "not a lock file of this user's"},
-        ToolLockCase{"a symbolic link at the lock file",
-                     [] { ASSERT_EQ(::symlink("osobne.dat", kLockFileName), 0); }, nullptr, 1,
-                     "not a lock file of this user's"}),
+        ToolLockCase{"a hard link at the lock file", [] { ASSERT_EQ(::link("osobne.dat", kLockFileName), 0); }, nullptr,
+                     1, "not a lock file of this user's"},
+        ToolLockCase{"a symbolic link at the lock file", [] { ASSERT_EQ(::symlink("osobne.dat", kLockFileName), 0); },
+                     nullptr, 1, "not a lock file of this user's"}),
     RowName());
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <memory>
@@ -228,6 +229,35 @@ private slots:
                  qPrintable(run.err));
         QCOMPARE(SurnamesInFile(*m_folder).size(), 255);
         QCOMPARE(SurnamesInFile(*m_folder).back(), QStringLiteral("Horak"));
+    }
+
+    void aPeopleFileInAnotherFolderIsHandedOverThere()
+    {
+        // The people file is a link into another folder: the program holds that folder too.
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("osobne.dat"));
+        QVERIFY(QFile::copy(m_folder->path() + QStringLiteral("/osobne.dat"), target));
+        m_folder->remove(QStringLiteral("osobne.dat"));
+        QVERIFY(QFile::link(target, m_folder->path() + QStringLiteral("/osobne.dat")));
+        QCOMPARE(StartProgram(), QStringList());
+
+        const ToolRun added = Tool({QStringLiteral("people"), QStringLiteral("add-vcard"), target,
+                                    m_folder->path() + QStringLiteral("/a.vcf")})
+                                  .finish();
+        QCOMPARE(added.status, 0);
+        QCOMPARE(kelmorra::PeopleDb.PersonCount, 3);
+        QVERIFY(QFileInfo(m_folder->path() + QStringLiteral("/osobne.dat")).isSymLink());
+        QCOMPARE(SurnamesInFile(*m_folder),
+                 QStringList({QStringLiteral("Novak"), QStringLiteral("Horak"), QStringLiteral("Kral")}));
+
+        const ToolRun refused = Tool({QStringLiteral("people"), QStringLiteral("new"), QStringLiteral("-o"),
+                                      elsewhere.filePath(QStringLiteral("x.dat"))})
+                                    .finish();
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains(QDir(elsewhere.path()).canonicalPath() + QStringLiteral(": Kelmorra is running")),
+                 qPrintable(refused.err));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("x.dat"))));
+        StopProgram();
     }
 
     void otherWritesInTheFolderAreRefused_data()

@@ -37,8 +37,13 @@ namespace {
 // A started program, ended when the object goes.
 class Program {
 public:
-    explicit Program(const QString& folder) : m_folder(folder)
+    explicit Program(const QString& folder, const QString& platform = {}) : m_folder(folder)
     {
+        if (!platform.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+            m_process.setProcessEnvironment(environment);
+        }
         m_process.setProgram(QStringLiteral(KELMORRA_PROGRAM));
         m_process.setWorkingDirectory(folder);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -166,7 +171,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Listening(folder), 20000);
         const auto files = Snapshot(folder);
 
-        Program second(folder.path());
+        // The second start hands over before it builds its application: with a window system it
+        // cannot load it still ends well.
+        Program second(folder.path(), QStringLiteral("no-such-platform"));
         QVERIFY(second.process().waitForFinished(20000));
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
