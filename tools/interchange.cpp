@@ -201,7 +201,10 @@ std::vector<Command> InterchangeCommands()
          "of a record already there, are skipped. With --namedays the name day \"Meniny\" is the first\n"
          "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
          "bundled file's groups. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
-         "added, and the exit status is 1.\n\n"
+         "added, and the exit status is 1. While Kelmorra runs on PEOPLEFILE, the contacts go to the\n"
+         "running program, which adds them by the same rules and saves them, or keeps them with its\n"
+         "own unsaved changes (\"added to the running program; not yet saved\"); while one of its\n"
+         "questions or dialogs is open for 10 s, nothing is added and the exit status is 1.\n\n"
          "Options:\n" +
              kNameDayOptions,
          {"--namedays", "--calendar"},
