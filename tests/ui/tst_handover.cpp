@@ -215,6 +215,21 @@ private slots:
         }
     }
 
+    void aFileThatFailedToLoadIsNotSavedOverUnasked()
+    {
+        // Cut inside its second record: what was read is in memory, marked as a failed load.
+        const std::string whole = FixturePeopleFile({FixturePerson("Jan", "Novak"), FixturePerson("Eva", "Mala")});
+        const QByteArray cut = QByteArray::fromStdString(whole.substr(0, whole.size() - 100));
+        m_folder->write(QStringLiteral("osobne.dat"), cut);
+        QCOMPARE(StartProgram().size(), 1);
+        QVERIFY(kelmorra::PeopleLoadFailed());
+        const ToolRun run = Tool(kAddVCard).finish();
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("not yet saved")), qPrintable(run.err));
+        QCOMPARE(m_folder->read(QStringLiteral("osobne.dat")), cut);
+        QVERIFY(kelmorra::PeopleChanged());
+    }
+
     void aFullDatabaseTakesWhatFits()
     {
         std::vector<kelmorra::PersonRecord> persons(kelmorra::kMaxPersons - 1, FixturePerson("Jan", "Novak"));

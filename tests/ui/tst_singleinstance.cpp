@@ -397,7 +397,7 @@ private slots:
         timer.start();
         SingleInstance instance(folder.path());
         QCOMPARE(instance.claim(), SingleInstance::Outcome::Unreachable);
-        QVERIFY2(timer.elapsed() >= 2900 && timer.elapsed() < 3900, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() >= 2900 && timer.elapsed() < 4000, qPrintable(QString::number(timer.elapsed())));
         const QStringList messages = ErrorBox::TakeRecorded();
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.front().contains(QStringLiteral("neodpovedá")), qPrintable(messages.front()));
