@@ -341,6 +341,19 @@ bool IsLeftoverName(std::string_view entry, std::string_view base)
            std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+FileStamp RecordOf(const struct stat& st)
+{
+    constexpr std::int64_t kNano = 1000000000;
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNano + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNano + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 } // namespace
 
 std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
@@ -359,6 +372,92 @@ std::string ReadFileHead(const SystemPath& path, std::size_t maxSize)
     struct stat st {};
     const FileDescriptor fd = OpenRegularFile(path.str(), st);
     return ReadUpTo(fd.get(), maxSize, st.st_size);
+}
+
+std::string ReadFileHead(const SystemPath& path, std::size_t maxSize, FileStamp& stamp)
+{
+    struct stat st {};
+    const FileDescriptor fd = OpenRegularFile(path.str(), st);
+    std::string content = ReadUpTo(fd.get(), maxSize, st.st_size);
+    stamp = RecordOf(st);
+    stamp.hashed = true;
+    stamp.hash = HashBytes(content);
+    return content;
+}
+
+bool FileStamp::SameRecord(const FileStamp& other) const noexcept
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
+}
+
+std::uint64_t HashBytes(std::string_view bytes) noexcept
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+FileStamp StampFile(const SystemPath& path, std::size_t maxSize) noexcept
+{
+    try {
+        FileStamp stamp;
+        ReadFileHead(path, maxSize, stamp);
+        return stamp;
+    } catch (...) {
+        struct stat st {};
+        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+            return {};
+        return RecordOf(st);
+    }
+}
+
+FileStamp StampWrittenFile(const SystemPath& path, std::string_view content) noexcept
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    FileStamp stamp = RecordOf(st);
+    stamp.hashed = true;
+    stamp.hash = HashBytes(content);
+    return stamp;
+}
+
+bool TakeTrailingMark(const SystemPath& path, std::string_view mark) noexcept
+{
+    if (path.empty() || mark.empty())
+        return false;
+    const FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_size < static_cast<off_t>(mark.size()))
+        return false;
+    const off_t at = st.st_size - static_cast<off_t>(mark.size());
+    std::string tail(mark.size(), '\0');
+    if (::pread(fd.get(), tail.data(), tail.size(), at) != static_cast<ssize_t>(tail.size()) || tail != mark)
+        return false;
+    return ::ftruncate(fd.get(), at) == 0;
+}
+
+FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t maxSize) noexcept
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return stamp.exists ? FileNow::Gone : FileNow::AsStamped;
+    if (!stamp.exists)
+        return FileNow::Changed;
+    if (RecordOf(st).SameRecord(stamp))
+        return FileNow::AsStamped;
+    if (!stamp.hashed || static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) != stamp.size)
+        return FileNow::Changed;
+    const FileStamp now = StampFile(path, maxSize);
+    if (!now.hashed || now.size != stamp.size || now.hash != stamp.hash)
+        return FileNow::Changed;
+    stamp = now;
+    return FileNow::AsStamped;
 }
 
 void ByteReader::read(void* out, std::size_t size)
@@ -406,7 +505,7 @@ void FileReader::finish()
     }
 }
 
-void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup)
+void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup, Permissions permissions)
 {
     CheckName(path.str());
     const std::string target = SaveTarget(path.str());
@@ -425,6 +524,8 @@ void SaveFileSafely(const SystemPath& path, std::string_view content, Backup bac
             throw InOutError(InOutError::AccessDenied);
         mode = st.st_mode & 07777;
     }
+    if (permissions == Permissions::OwnerOnly)
+        mode = S_IRUSR | S_IWUSR;
 
     TempFile temp(target);
     temp.write(content);

@@ -1,23 +1,27 @@
 #include "widgets/PeopleSave.h"
 
-#include "engine/people.h"
 #include "engine/settings.h"
-#include "widgets/ErrorBox.h"
-#include "widgets/QtText.h"
 
-bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace {
+PeopleSaver g_saver;
+} // namespace
+
+void SetPeopleSaver(PeopleSaver saver) { g_saver = std::move(saver); }
+
+bool SavePeopleFromWindows(const std::function<void()>& beforeSave)
 {
-    if (kelmorra::PeopleLoadFailed()) {
-        if (!mayAsk)
-            return false;
-        const QString question = QStringLiteral("Súbor osôb „%1“ sa pri spustení nepodarilo načítať celý. Uložením ho "
-                                                "nahradíte tým, čo sa načítalo. Pokračovať?")
-                                     .arg(ToQString(kelmorra::FailedPeopleFile()));
-        if (ErrorBox::Ask(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    }
-    if (beforeSave)
-        beforeSave();
-    kelmorra::SavePeopleFile(kelmorra::Settings.PeopleFile.view());
-    return true;
+    // A copy: `beforeSave` may store a new name in the settings.
+    const std::string name(kelmorra::Settings.PeopleFile.view());
+    return SavePeopleFromWindows(name, beforeSave);
+}
+
+bool SavePeopleFromWindows(std::string_view cp1250Name, const std::function<void()>& beforeSave)
+{
+    if (!g_saver)
+        throw std::logic_error("the people file's save has no policy");
+    return g_saver(cp1250Name, beforeSave);
 }
