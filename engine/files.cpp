@@ -351,7 +351,18 @@ FileStamp RecordOf(const struct stat& st)
     stamp.size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
     stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNano + st.st_mtim.tv_nsec;
     stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNano + st.st_ctim.tv_nsec;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.taken = static_cast<std::int64_t>(now.tv_sec) * kNano + now.tv_nsec;
     return stamp;
+}
+
+// Whether a write could have come after the stamp and left the same record: the file's times are
+// within two seconds (the coarsest step of the usual file systems) of the moment it was stamped.
+bool MayHideAWrite(const FileStamp& stamp)
+{
+    constexpr std::int64_t kStep = 2000000000;
+    return std::max(stamp.modified, stamp.changed) + kStep > stamp.taken;
 }
 
 } // namespace
@@ -449,7 +460,7 @@ FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t m
         return stamp.exists ? FileNow::Gone : FileNow::AsStamped;
     if (!stamp.exists)
         return FileNow::Changed;
-    if (RecordOf(st).SameRecord(stamp))
+    if (RecordOf(st).SameRecord(stamp) && (!stamp.hashed || !MayHideAWrite(stamp)))
         return FileNow::AsStamped;
     if (!stamp.hashed || static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) != stamp.size)
         return FileNow::Changed;
@@ -503,6 +514,12 @@ void FileReader::finish()
     // Ends at the end of the file, or raises kFileTooLarge once one byte more than allowed is read.
     while (readUpTo(rest, std::min(sizeof rest, m_maxSize + 1 - m_consumed)) > 0) {
     }
+}
+
+SystemPath SaveTargetOf(const SystemPath& path)
+{
+    CheckName(path.str());
+    return SystemPath(SaveTarget(path.str()));
 }
 
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup, Permissions permissions)

@@ -117,6 +117,10 @@ struct FileStamp {
     std::int64_t modified = 0; // nanoseconds since 1970
     std::int64_t changed = 0;  // the inode's change time, nanoseconds since 1970
     std::uint64_t hash = 0;
+    // When the stamp was taken, nanoseconds since 1970. The system's clock for file times moves in
+    // steps (milliseconds, or seconds on some file systems): a write in the same step as the stamp
+    // leaves the same record, so a file whose times are that close to the stamp is hashed anyway.
+    std::int64_t taken = 0;
 
     // Whether the system's record of the file (identity, size, times) is the same.
     bool SameRecord(const FileStamp& other) const noexcept;
@@ -143,6 +147,11 @@ FileStamp StampWrittenFile(const SystemPath& path, std::string_view content) noe
 // stamped (its new record then goes into `stamp`, so that the next look is cheap again).
 enum class FileNow { AsStamped, Changed, Gone };
 FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t maxSize) noexcept;
+
+// The file a save under `path` replaces: a symbolic link is followed to where it leads (also when
+// nothing is there). Raises "Invalid filename" for a name that cannot be a file's, and for a circle
+// of links.
+SystemPath SaveTargetOf(const SystemPath& path);
 
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any

@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,11 +314,13 @@ bool IsProgramFile(std::string_view cp1250Name)
     const std::string path = SystemPath::FromCp1250(cp1250Name).str();
     if (NamesProgramFile(path))
         return true;
-    // The name a link leads to, and a path through other folders, count too.
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (!error && NamesProgramFile(resolved.string()))
-        return true;
+    // The name a link leads to counts too.
+    try {
+        if (NamesProgramFile(SaveTargetOf(SystemPath(path)).str()))
+            return true;
+    } catch (const InOutError&) {
+        // A circle of links: the load or save then fails with its own error.
+    }
     // Another name of the same file.
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0)
