@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace {
@@ -136,7 +137,8 @@ void ReportPeopleFileAtStartUp()
 
 void InstallSavePolicy()
 {
-    SetPeopleSaver([](std::string_view cp1250Name, const std::function<void()>& beforeSave) {
-        return SavePeopleAsking(cp1250Name, beforeSave);
+    SetPeopleSaver([](std::optional<std::string_view> cp1250Name, const std::function<void()>& beforeSave) {
+        return cp1250Name ? SavePeopleAsking(*cp1250Name, beforeSave)
+                          : SavePeopleAsking(CurrentPeopleFile(), beforeSave);
     });
 }

@@ -138,8 +138,7 @@ private slots:
         QCOMPARE(after["osobne.dat"], before["osobne.dat"]);
         QVERIFY(after["osobne.dat.unsaved"].contains("Nov\xFD"));
         struct stat st {};
-        QCOMPARE(::stat(QFile::encodeName(folder.path() + QStringLiteral("/osobne.dat.unsaved")).constData(), &st),
-                 0);
+        QCOMPARE(::stat(QFile::encodeName(folder.path() + QStringLiteral("/osobne.dat.unsaved")).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t{0600});
         QVERIFY2(errors.contains(folder.path() + QStringLiteral("/osobne.dat.unsaved")), qPrintable(errors));
         after.erase(QStringLiteral("osobne.dat.unsaved"));
