@@ -188,8 +188,8 @@ TEST_F(BundledData, NameSearchFindsEverySlovakNameOfTheDay)
     for (const char* name : {"Peter", "Pavol", "Petra"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> lines;
-        for (const NameDayHit& hit : FindNameDayHits(name))
-            lines.push_back(NameDayHitLine(hit));
+        for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
+            lines.push_back(NameDayHitLine(NameDayDb, hit));
         EXPECT_NE(std::find(lines.begin(), lines.end(), W("Slovenský 29. 6")), lines.end());
     }
 }
@@ -199,8 +199,8 @@ TEST_F(BundledData, NameSearchFindsEduardInTheGermanCalendar)
     LoadNameDayDb("ndata.dat");
     const auto germanLines = [](const char* name) {
         std::vector<std::string> lines;
-        for (const NameDayHit& hit : FindNameDayHits(name))
-            if (const std::string line = NameDayHitLine(hit); line.starts_with(W("Nemecký")))
+        for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
+            if (const std::string line = NameDayHitLine(NameDayDb, hit); line.starts_with(W("Nemecký")))
                 lines.push_back(line);
         return lines;
     };
