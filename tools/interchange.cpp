@@ -105,7 +105,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     }
     const interchange::ContactImport result = interchange::AddContacts(*db, contacts, calendar);
     if (result.added > 0 || !exists)
-        WriteOutput(SystemPath(peopleFile), SerializePeople(*db));
+        WritePeopleOutput(SystemPath(peopleFile), *db);
     out << interchange::ImportSummary(result) << '\n';
     // What fitted is saved and counted, so the summary is printed too; the status still says that
     // not every contact is in the file.

@@ -31,7 +31,7 @@ int RunNew(const Args& args, std::ostream&)
                             std::to_string(kGroupWidth));
         db->Groups.names[i].assign(name);
     }
-    WriteOutput(SystemPath(output), SerializePeople(*db));
+    WritePeopleOutput(SystemPath(output), *db);
     return 0;
 }
 
