@@ -132,12 +132,16 @@ void SavePeopleFile(std::string_view cp1250Name)
     if (IsProgramFile(cp1250Name))
         throw InOutError(InOutError::AccessDenied);
     const SystemPath path = SystemPath::FromCp1250(cp1250Name);
-    const std::string content = SerializePeople(PeopleDb);
-    SaveFileSafely(path, content, Backup::Keep);
-    g_stamp = StampWrittenFile(path, content);
+    WritePeopleFile(path, PeopleDb);
+    g_stamp = StampWrittenFile(path, SerializePeople(PeopleDb));
     g_stampName = std::string(cp1250Name);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
+}
+
+void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db)
+{
+    SaveFileSafely(path, SerializePeople(db), Backup::Keep, Access::Private);
 }
 
 bool PeopleFileChangedOutside(std::string_view cp1250Name)
@@ -169,8 +173,10 @@ void SaveUnsavedPeople(std::string_view cp1250Name)
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
         throw InOutError::FromErrno(errno);
-    SaveFileSafely(path, SerializePeople(PeopleDb) + std::string(kNotYetAnnounced), Backup::Keep,
-                   Permissions::OwnerOnly);
+    // Only its owner may read it, whatever an earlier one allowed.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+        ::chmod(path.c_str(), 0600);
+    SaveFileSafely(path, SerializePeople(PeopleDb) + std::string(kNotYetAnnounced), Backup::Keep, Access::Private);
 }
 
 const std::string& UnsavedPeopleOfLastRun() { return g_unsavedOfLastRun; }

@@ -10,6 +10,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::size_t kMaxPersons = 255;
 inline constexpr std::size_t kMaxGroups = 32;
 inline constexpr std::size_t kEventsPerPerson = 6;
@@ -93,6 +95,9 @@ void LoadPeopleFile(std::string_view cp1250Name);
 // as it wrote it. A name of one of the program's own files is refused with "File access denied"
 // and nothing is written.
 void SavePeopleFile(std::string_view cp1250Name);
+// Writes `db` to `path` as every save of a people file does: safely, the old file kept as
+// NAME.bak, and a new file readable by its owner alone.
+void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db);
 
 // Whether a save under `cp1250Name` would write over the people file as it was last loaded or saved
 // (the same name, or another name of that file) and that file has changed since: written by another

@@ -407,9 +407,12 @@ TEST_F(PeopleTracking, TheUnsavedFileIsPrivateNeverThePeopleFileAndAnnouncedOnce
     ASSERT_EQ(::stat("osobne.dat.unsaved", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_TRUE(PeopleChanged());
-    // An earlier one stays as its backup.
+    // An earlier one stays as its backup, and one opened to others is closed again.
+    ASSERT_EQ(::chmod("osobne.dat.unsaved", 0644), 0);
     SaveUnsavedPeople("osobne.dat");
     EXPECT_TRUE(std::filesystem::exists("osobne.dat.unsaved.bak"));
+    ASSERT_EQ(::stat("osobne.dat.unsaved", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 
     // The next start finds it, and the one after that does not.
     LoadPeopleFile("osobne.dat");
