@@ -29,7 +29,7 @@ bool AskYesNo(const QString& question)
     return ErrorBox::Ask(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void PrintError(const QString& text)
+void PrintToStderr(const QString& text)
 {
     const QByteArray bytes = QStringLiteral("kelmorra: %1\n").arg(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
@@ -42,10 +42,10 @@ void SaveAside(const std::string& name) noexcept
     try {
         kelmorra::SaveUnsavedPeople(name);
         const QString path = QDir::current().absoluteFilePath(ToQString(kelmorra::UnsavedPeopleFileName(name)));
-        PrintError(QStringLiteral("neuložené zmeny databázy osôb sú v súbore „%1“").arg(path));
+        PrintToStderr(QStringLiteral("neuložené zmeny databázy osôb sú v súbore „%1“").arg(path));
     } catch (const std::exception& error) {
-        PrintError(QStringLiteral("neuložené zmeny databázy osôb sa nepodarilo uložiť do súboru „%1“: %2")
-                       .arg(ToQString(kelmorra::UnsavedPeopleFileName(name)), ToQString(error.what())));
+        PrintToStderr(QStringLiteral("neuložené zmeny databázy osôb sa nepodarilo uložiť do súboru „%1“: %2")
+                          .arg(ToQString(kelmorra::UnsavedPeopleFileName(name)), ToQString(error.what())));
     } catch (...) {
     }
 }
@@ -103,8 +103,8 @@ void SavePeopleAtEndWithoutAsking()
         if (SavePeopleWithoutAsking())
             return;
     } catch (const std::exception& error) {
-        PrintError(QStringLiteral("databázu osôb sa nepodarilo uložiť do súboru „%1“: %2")
-                       .arg(ToQString(name), ToQString(error.what())));
+        PrintToStderr(QStringLiteral("databázu osôb sa nepodarilo uložiť do súboru „%1“: %2")
+                          .arg(ToQString(name), ToQString(error.what())));
     }
     SaveAside(name);
 }
