@@ -363,6 +363,16 @@ FileStamp RecordOf(const struct stat& st)
     return stamp;
 }
 
+std::uint64_t HashBytes(std::string_view bytes) noexcept
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
 // Whether a write could have come after the stamp and left the same record: the file's times are
 // within two seconds (the coarsest step of the usual file systems) of the moment it was stamped.
 bool MayHideAWrite(const FileStamp& stamp)
@@ -406,16 +416,6 @@ bool FileStamp::SameRecord(const FileStamp& other) const noexcept
 {
     return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
            modified == other.modified && changed == other.changed;
-}
-
-std::uint64_t HashBytes(std::string_view bytes) noexcept
-{
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
 }
 
 FileStamp StampFile(const SystemPath& path, std::size_t maxSize) noexcept

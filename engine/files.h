@@ -108,7 +108,8 @@ bool TakeTrailingMark(const SystemPath& path, std::string_view mark) noexcept;
 
 // What a file was when the program last read or wrote it: which file it is (device and inode),
 // its size and times, and a hash of its bytes. A later look compares the system's record first
-// and reads the bytes only when that differs.
+// and reads the bytes only when that differs. The hash is 64-bit FNV-1a: it tells changed bytes,
+// not bytes made on purpose to look the same.
 struct FileStamp {
     bool exists = false;
     // False when the bytes could not be read; such a stamp matches only an unchanged record.
@@ -126,14 +127,7 @@ struct FileStamp {
 
     // Whether the system's record of the file (identity, size, times) is the same.
     bool SameRecord(const FileStamp& other) const noexcept;
-    bool SameFile(const FileStamp& other) const noexcept
-    {
-        return exists && other.exists && device == other.device && inode == other.inode;
-    }
 };
-
-// The hash a stamp keeps of a file's bytes (64-bit FNV-1a).
-std::uint64_t HashBytes(std::string_view bytes) noexcept;
 
 // ReadFileHead that also stamps the file as it was read.
 std::string ReadFileHead(const SystemPath& path, std::size_t maxSize, FileStamp& stamp);
