@@ -9,7 +9,6 @@
 #include "engine/text.h"
 #include "interchange/vcard.h"
 #include "people/Unit4.h"
-#include "widgets/PeopleSave.h"
 #include "widgets/Widgets.h"
 
 #include <QApplication>
@@ -68,7 +67,7 @@ kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
         saved = "no";
         if (saveNow) {
             try {
-                if (SavePeopleFromWindows({}, false))
+                if (SavePeopleWithoutAsking())
                     saved = "yes";
             } catch (const std::exception& error) {
                 status = 1;

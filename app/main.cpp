@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EndSignals.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     // system is touched.
     if (const std::optional<int> status = SingleInstance::ClaimCurrentFolder())
         return *status;
+    InstallEndSignalHandlers();
     Application application(argc, argv);
     if (const std::optional<int> status = SingleInstance::AnswerFromNowOn())
         return *status;

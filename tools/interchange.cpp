@@ -165,7 +165,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
         throw ToolError(e.what());
     }
     if (result.added > 0 || !exists)
-        WriteOutput(SystemPath(peopleFile), SerializePeople(*db));
+        WritePeopleOutput(SystemPath(peopleFile), *db);
     return ReportAddition(peopleFile, interchange::ImportSummary(result), result.notAdded, out);
 }
 
@@ -200,7 +200,8 @@ std::vector<Command> InterchangeCommands()
          "becomes \"?\". Contacts without a date, and those with the first name, surname and birthday\n"
          "of a record already there, are skipped. With --namedays the name day \"Meniny\" is the first\n"
          "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
-         "bundled file's groups. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
+         "bundled file's groups. The file it replaces stays beside it as PEOPLEFILE.bak, as the\n"
+         "program keeps it. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
          "added, and the exit status is 1. While Kelmorra runs on PEOPLEFILE, the contacts go to the\n"
          "running program, which adds them by the same rules and saves them, or keeps them with its\n"
          "own unsaved changes (\"added to the running program; not yet saved\"); while one of its\n"
