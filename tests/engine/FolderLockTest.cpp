@@ -7,8 +7,15 @@
 #include "engine/folderlock.h"
 #include "engine/handover.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <chrono>
 #include <thread>
@@ -161,6 +168,53 @@ TEST(HandOverLine, ALineOfAnotherVersionOrBrokenIsNoRequest)
         EXPECT_FALSE(ParseHandOverLine(text)) << text;
     EXPECT_TRUE(ParseHandOverLine("kelmorra/1 raise\n"));
     EXPECT_TRUE(ParseHandOverLine("kelmorra/1 raise"));
+}
+
+TEST(HandOverSocket, ACallerOfAnotherUserIsClosedUnanswered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to call as another user";
+    const TempFolder folder;
+    // A folder that another user may enter, unlike the program's own socket folder.
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ListeningSocket listening = ListenAt(Here() + "/socket");
+    ASSERT_GE(listening.fd, 0);
+    ASSERT_EQ(::chmod((Here() + "/socket").c_str(), 0777), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The caller ignores a program of another user, so it calls with the bare system calls.
+        if (::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(2);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = Here() + "/socket";
+        std::memcpy(address.sun_path, path.c_str(), path.size());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        // Closed before or after the request: either way no answer comes.
+        const std::string request = FormatHandOverLine(HandOverLine{"raise", {}});
+        [[maybe_unused]] const ssize_t sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char reply[64];
+        ::_exit(::recv(fd, reply, sizeof reply, 0) > 0 ? 5 : 0);
+    }
+    int caller = -1;
+    for (int i = 0; i < 200 && caller < 0; ++i) {
+        pollfd p{listening.fd, POLLIN, 0};
+        ::poll(&p, 1, 20);
+        caller = AcceptCaller(listening.fd);
+        if (caller >= 0)
+            ::close(caller);
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the caller saw " << WEXITSTATUS(status);
+            break;
+        }
+    }
+    EXPECT_LT(caller, 0) << "a caller of another user was taken";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    StopListening(listening);
 }
 
 // The program's hold on the folder of a people file that a link puts elsewhere.

@@ -215,18 +215,32 @@ private slots:
         }
     }
 
-    void aFileThatFailedToLoadIsNotSavedOverUnasked()
+    // Where a save would have to ask first, the contacts join the unsaved changes.
+    void aFileThatWouldNeedAQuestionIsNotSavedOver_data()
     {
-        // Cut inside its second record: what was read is in memory, marked as a failed load.
-        const std::string whole = FixturePeopleFile({FixturePerson("Jan", "Novak"), FixturePerson("Eva", "Mala")});
-        const QByteArray cut = QByteArray::fromStdString(whole.substr(0, whole.size() - 100));
-        m_folder->write(QStringLiteral("osobne.dat"), cut);
-        QCOMPARE(StartProgram().size(), 1);
-        QVERIFY(kelmorra::PeopleLoadFailed());
+        QTest::addColumn<bool>("failedLoad"); // else changed outside the program
+        QTest::newRow("could not be read whole at start-up") << true;
+        QTest::newRow("changed outside the program") << false;
+    }
+    void aFileThatWouldNeedAQuestionIsNotSavedOver()
+    {
+        QFETCH(bool, failedLoad);
+        const std::string two = FixturePeopleFile({FixturePerson("Jan", "Novak"), FixturePerson("Eva", "Mala")});
+        QByteArray kept = QByteArray::fromStdString(two);
+        if (failedLoad) {
+            // Cut inside its second record: what was read is in memory, marked as a failed load.
+            kept.chop(100);
+            m_folder->write(QStringLiteral("osobne.dat"), kept);
+            QCOMPARE(StartProgram().size(), 1);
+            QVERIFY(kelmorra::PeopleLoadFailed());
+        } else {
+            // Another program (not the data tool) writes over it while Kelmorra runs.
+            m_folder->write(QStringLiteral("osobne.dat"), kept);
+        }
         const ToolRun run = Tool(kAddVCard).finish();
         QCOMPARE(run.status, 0);
         QVERIFY2(run.err.contains(QStringLiteral("not yet saved")), qPrintable(run.err));
-        QCOMPARE(m_folder->read(QStringLiteral("osobne.dat")), cut);
+        QCOMPARE(m_folder->read(QStringLiteral("osobne.dat")), kept);
         QVERIFY(kelmorra::PeopleChanged());
     }
 
