@@ -366,7 +366,8 @@ void TForm3::Button2Click() { Form6->FindNameDays(Edit1->text()); }
 
 void TForm3::Button3Click() { hide(); }
 
-void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text()); }
+// Leaving the box brings the picker up beside the editor: the keyboard stays where the user moved.
+void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text(), TForm6::Focus::Leave); }
 
 void TForm3::SpeedButton1Click() { ShowForm(Form5); }
 
@@ -392,6 +393,7 @@ void TForm3::CheckBox7Click() { ApplyRowEnabling(5); }
 
 void TForm3::NewRecord()
 {
+    EndNameDayPick();
     EditMode = false;
     ResetEditor();
     ShowForm(this);
@@ -399,6 +401,7 @@ void TForm3::NewRecord()
 
 void TForm3::OpenRecord(std::uint8_t n)
 {
+    EndNameDayPick();
     EditMode = true;
     EditedRecordNo = n;
     LoadEditorRecord(EditedRecordNo);
@@ -418,8 +421,18 @@ void TForm3::SetNameDay(int day, int month)
     SetCaption(Label14, QString::number(month));
 }
 
+void TForm3::EndNameDayPick()
+{
+    if (Form6)
+        Form6->EndEditing();
+}
+
 void TForm3::setVisible(bool visible)
 {
+    // The picker belongs to the editing it was opened for: storing, closing or hiding the editor
+    // ends it.
+    if (!visible)
+        EndNameDayPick();
     // Each editable list builds its own edit box and completer: thirteen of them are a quarter of
     // the program's start-up, so they become editable only when the user first sees them.
     if (visible && !m_listsEditable) {
@@ -435,8 +448,8 @@ void TForm3::setVisible(bool visible)
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     // Every move of the focus out of the first-name box runs the lookup, changed or not; the
-    // window losing the focus (another window, a menu) is not leaving the box.
-    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+    // window losing the focus (another window, a menu) or being hidden is not leaving the box.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && isVisible()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             RunHandler([this] { Edit1Exit(); });
