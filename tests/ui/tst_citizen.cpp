@@ -41,10 +41,10 @@ void WriteFixture(const DataFolder& folder)
     folder.write("readme.txt", std::string("Kelmorra v1.2.1\r\n"));
 }
 
-QPalette DarkPalette()
+QPalette DarkPalette(const QColor& window = QColor(53, 53, 53))
 {
     QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Window, window);
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     dark.setColor(QPalette::Base, QColor(35, 35, 35));
     dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
@@ -137,21 +137,58 @@ private slots:
         QVERIFY(report->toPlainText().contains(QStringLiteral("Ján Novák")));
     }
 
+    // Every coloured caption: the designer's colour in a light scheme; in a dark one the same hue,
+    // lighter, with the contrast small text needs.
     void captionsStayReadable_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("default palette keeps the designer's colours") << false;
-        QTest::newRow("dark palette set while the program runs") << true;
+        QTest::addColumn<bool>("beforeStart");
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("default palette keeps the designer's colours") << false << false << QColor();
+        QTest::newRow("dark palette set before the windows are made") << true << true << QColor(53, 53, 53);
+        QTest::newRow("dark palette set while the program runs") << true << false << QColor(53, 53, 53);
+        // Olive and green stand out from it at 3.9 and 3.2 to 1 already: still too little.
+        QTest::newRow("a darker window") << true << false << QColor(31, 31, 31);
     }
     void captionsStayReadable()
     {
         QFETCH(bool, dark);
+        QFETCH(bool, beforeStart);
+        QFETCH(QColor, window);
         DataFolder folder;
         WriteFixture(folder);
+        if (dark && beforeStart)
+            QApplication::setPalette(DarkPalette(window));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
-        if (dark)
-            QApplication::setPalette(DarkPalette());
+        if (dark && !beforeStart)
+            QApplication::setPalette(DarkPalette(window));
         Settle();
+        const struct {
+            QWidget* window;
+            const char* label;
+            QColor designed;
+        } coloured[] = {
+            {Form1, "Label7", kMaroon},  {Form1, "Label12", kOlive},  {Form1, "Label14", kGreen},
+            {Form1, "Label15", kOlive},  {Form1, "Label16", kGreen},  {Form1, "Label18", kMaroon},
+            {Form1, "Label21", kMaroon}, {Form3, "Label13", kMaroon}, {Form3, "Label14", kMaroon},
+            {Form6, "Label4", kMaroon},  {Form6, "Label10", kMaroon}, {Form7, "Label1", kGreen},
+            {Form7, "Label3", kMaroon},  {Form7, "Label5", kMaroon},
+        };
+        for (const auto& c : coloured) {
+            const auto* label = Child<QLabel>(c.window, c.label);
+            const QString who = c.window->objectName() + "." + c.label;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            const QColor background = label->palette().color(QPalette::Window);
+            if (!dark) {
+                QVERIFY2(text == c.designed, qPrintable(who + " " + text.name()));
+                continue;
+            }
+            QVERIFY2(ContrastRatio(text, background) >= 4.5,
+                     qPrintable(who + " " + text.name() + " on " + background.name()));
+            QVERIFY2(std::abs(text.hslHue() - c.designed.hslHue()) <= 3 && text.lightness() > c.designed.lightness(),
+                     qPrintable(who + " " + text.name() + " is not a lighter " + c.designed.name()));
+        }
+        // Nothing else is harder to read than those.
         for (QWidget* window : AllWindows()) {
             for (const QLabel* label : window->findChildren<QLabel*>()) {
                 if (label->text().isEmpty())
@@ -162,16 +199,6 @@ private slots:
                          qPrintable(window->objectName() + "." + label->objectName() + " " + text.name() + " on " +
                                     background.name()));
             }
-        }
-        const QColor names = Child<QLabel>(Form1, "Label7")->palette().color(QPalette::WindowText);
-        const QColor numbers = Child<QLabel>(Form3, "Label13")->palette().color(QPalette::WindowText);
-        if (!dark) {
-            QCOMPARE(names, kMaroon);
-            QCOMPARE(numbers, kMaroon);
-        } else {
-            // Still a red, only lighter.
-            QVERIFY(names.red() > names.green() + 60 && names.lightness() > kMaroon.lightness());
-            QCOMPARE(numbers, names);
         }
     }
 
