@@ -29,8 +29,8 @@ if [ "$headless" = 0 ]; then
     # status 1 and "kelmorra: no display: ..." before it has touched anything.
     errors=$(mktemp)
     status=0
-    "$top/build/release/kelmorra" 2> >(tee "$errors" >&2) || status=$?
-    wait $! 2>/dev/null || true
+    # Its messages go to the terminal and, through tee, into $errors; pipefail keeps its status.
+    { "$top/build/release/kelmorra" 2>&1 1>&3 3>&- | tee "$errors" >&2; } 3>&1 || status=$?
     if [ "$status" != 1 ] || ! grep -q '^kelmorra: no display:' "$errors"; then
         rm -f "$errors"
         exit "$status"

@@ -355,6 +355,66 @@ private slots:
         QCOMPARE(AccessibleName(Child<QWidget>(Form3, "Edit1")), QStringLiteral("Meno"));
         QCOMPARE(AccessibleName(Child<QWidget>(Form1, "SpeedButton1")), QStringLiteral("Nastavenia"));
     }
+
+    // What a screen reader announces: the windows' roles, the lists' text parts by their lists'
+    // names, and phrases set in several labels read once, whole, with the pieces left out.
+    void screenReadersHearRolesAndWholePhrases()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        QCOMPARE(QAccessible::queryAccessibleInterface(Form1)->role(), QAccessible::Window);
+        for (QWidget* window : AllWindows().mid(1))
+            QVERIFY2(QAccessible::queryAccessibleInterface(window)->role() == QAccessible::Dialog,
+                     qPrintable(window->objectName()));
+
+        Form1->findChild<QToolButton*>("SpeedButton2")->click();
+        Form4->findChild<QPushButton*>("Button1")->click();
+        ShowForm(Form2);
+        Settle();
+        for (const auto& [window, lists] : {std::pair{static_cast<QWidget*>(Form3), 12}, {Form2, 2}}) {
+            int named = 0;
+            for (QComboBox* list : window->findChildren<QComboBox*>()) {
+                QVERIFY(list->isEditable());
+                const QString name = AccessibleName(list);
+                QVERIFY2(!name.isEmpty(), qPrintable(list->objectName()));
+                QCOMPARE(AccessibleName(list->lineEdit()), name);
+                ++named;
+            }
+            QCOMPARE(named, lists);
+        }
+
+        auto hidden = [](QWidget* root, const char* name) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Child<QLabel>(root, name));
+            return face->state().invisible && face->text(QAccessible::Name).isEmpty();
+        };
+        const QString last = TextOf(Form1, "Label18");
+        const QString next = TextOf(Form1, "Label21");
+        QVERIFY(!last.isEmpty() && !next.isEmpty());
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label18")), QStringLiteral("(p. %1 dňami)").arg(last));
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label21")), QStringLiteral("(o %1 dní)").arg(next));
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label9")), QStringLiteral("Kalendár: Slovenský"));
+        for (const char* piece : {"Label8", "Label17", "Label19", "Label20", "Label22"})
+            QVERIFY2(hidden(Form1, piece), piece);
+        QCOMPARE(TextOf(Form1, "Label17"), QStringLiteral("(p."));
+
+        // The name day: unset ("00", or a record's day 0) or a date.
+        auto* day = Child<QLabel>(Form3, "Label13");
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        QVERIFY(hidden(Form3, "Label14"));
+        Form3->SetNameDay(24, 12);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: 24. 12."));
+        QCOMPARE(TextOf(Form3, "Label13"), QStringLiteral("24"));
+        QCOMPARE(TextOf(Form3, "Label14"), QStringLiteral("12"));
+        Form3->SetNameDay(0, 256);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        Form3->SetNameDay(5, 1);
+        Form3->OpenRecord(1);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        Form3->SetNameDay(5, 1);
+        Form3->NewRecord();
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+    }
 };
 
 int main(int argc, char** argv)
