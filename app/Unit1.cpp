@@ -118,6 +118,9 @@ TForm1::TForm1() : QWidget(nullptr)
     // Tab moves on to the next control: the user reads the report far more than types in it.
     RichEdit1->setTabChangesFocus(true);
     RichEdit1->setAccessibleName(QStringLiteral("Dnešný prehľad"));
+    // The report stays editable, but the window starts with the keyboard focus on itself, not in
+    // the report: no caret blinks there until the user clicks it or moves there with Tab.
+    setFocus(Qt::OtherFocusReason);
 
     SpeedButton1 =
         MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"), QRect(8, 376, 23, 22));

@@ -1,7 +1,6 @@
 #include "widgets/Accessibility.h"
 
 #include "widgets/AccessibleComboBox.h"
-#include "widgets/SecondaryWindow.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,6 +12,7 @@
 namespace {
 
 constexpr const char* kHidden = "kelmorraHiddenFromScreenReaders";
+constexpr const char* kRole = "kelmorraAccessibleRole";
 
 // A piece of a phrase that another label reads: no name, and not on the screen for readers.
 class HiddenPiece : public QAccessibleWidget {
@@ -32,11 +32,9 @@ QAccessibleInterface* FormFactory(const QString& className, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    // Asked by its most derived class name first: the main window is whatever class it is.
-    if (widget == SecondaryWindow::MainWindow())
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    if (className == QLatin1String("SecondaryWindow"))
-        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    // Asked with the most derived class name first: a window's role goes with any class.
+    if (const QVariant role = widget->property(kRole); role.isValid())
+        return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     if (className == QLatin1String("QLabel") && widget->property(kHidden).toBool())
         return new HiddenPiece(widget);
     return nullptr;
@@ -56,6 +54,12 @@ void RenewAccessible(QWidget* object)
     // made and without an assistive technology, and keeps the interface it got.
     if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(object))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+}
+
+void SetAccessibleRole(QWidget* window, QAccessible::Role role)
+{
+    window->setProperty(kRole, static_cast<int>(role));
+    RenewAccessible(window);
 }
 
 void HideFromScreenReaders(QLabel* piece)

@@ -1,6 +1,7 @@
 #pragma once
 // The windows as screen readers see them: the main window a frame, the others dialogs; drop-down
 // lists named, their text parts too; a phrase set in several labels side by side read once, whole.
+#include <QAccessible>
 #include <QString>
 
 #include <initializer_list>
@@ -11,6 +12,10 @@ class QWidget;
 // Installs the program's accessibility factories (drop-down lists, windows, hidden pieces). Once,
 // before any window is made.
 void InstallAccessibility();
+
+// What screen readers announce `window` as (the main window a frame, the others dialogs), whatever
+// class it is.
+void SetAccessibleRole(QWidget* window, QAccessible::Role role);
 
 // Builds `object`'s accessible interface anew, so that what it is (a window's role, a hidden piece)
 // is what screen readers see: an interface asked for while the object was still being made, or

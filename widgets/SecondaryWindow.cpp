@@ -19,9 +19,9 @@ QPointer<QWidget> SecondaryWindow::s_mainWindow;
 void SecondaryWindow::SetMainWindow(QWidget* window)
 {
     s_mainWindow = window;
-    // Screen readers announce it as the program's main window from now on.
+    // Screen readers announce it as the program's main window.
     if (window)
-        RenewAccessible(window);
+        SetAccessibleRole(window, QAccessible::Window);
 }
 
 QWidget* SecondaryWindow::MainWindow() { return s_mainWindow.data(); }
@@ -43,8 +43,7 @@ SecondaryWindow::SecondaryWindow(const char* objectName, const QString& title, Q
                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         resize(ClientOfOuter(size));
     }
-    // A dialog for screen readers, also if they asked about the window while it was being made.
-    RenewAccessible(this);
+    SetAccessibleRole(this, QAccessible::Dialog);
     connect(&ActivationWatcher::instance(), &ActivationWatcher::activated, this, [this](QWindow* window) {
         if (window == windowHandle() && isVisible())
             RunHandler([this] { activated(); });

@@ -31,6 +31,9 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,19 @@ private slots:
         WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         auto* report = Child<QTextEdit>(Form1, "RichEdit1");
+        // No caret in the report at the start, and again none after another window was open; a
+        // click puts it there, and the text stays editable.
+        QVERIFY(Form1->isActiveWindow());
+        QVERIFY(!report->hasFocus());
+        ShowForm(Form7);
+        Settle();
+        Form7->close();
+        Settle();
+        QVERIFY(Form1->isActiveWindow());
+        QVERIFY(!report->hasFocus());
+        QVERIFY(!report->isReadOnly());
+        QTest::mouseClick(report->viewport(), Qt::LeftButton);
+        QVERIFY(report->hasFocus());
         const QString before = report->toPlainText();
         report->setFocus();
         QTest::keyClick(report, Qt::Key_Tab);
@@ -253,27 +269,46 @@ private slots:
         QCOMPARE(pressed.count(), 1);
     }
 
-    void enterElsewherePressesNoButton()
+    // Enter in an edit box presses no button, except in the group dialog's name box: there it
+    // presses "Ok".
+    void enterInAnEditBox_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("keypad Enter") << "Enter";
+    }
+    void enterInAnEditBox()
+    {
+        QFETCH(QString, how);
+        auto press = [&how](QLineEdit* edit) {
+            if (how == "Return")
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        };
         DataFolder folder;
         WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         for (QWidget* form : {static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form2)}) {
             ShowForm(form);
             Settle();
-            QList<QSignalSpy*> spies;
+            std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
             for (QPushButton* button : form->findChildren<QPushButton*>())
-                spies << new QSignalSpy(button, &QAbstractButton::clicked);
+                spies.emplace_back(button->objectName(),
+                                   std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
             auto* edit = form->findChild<QLineEdit*>(form == Form5 ? "Edit1" : "Edit2");
             edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_Return);
-            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
-            for (QSignalSpy* spy : spies) {
-                QCOMPARE(spy->count(), 0);
-                delete spy;
+            if (form == Form5)
+                edit->setText(QStringLiteral("Susedia"));
+            press(edit);
+            for (const auto& [button, spy] : spies) {
+                const bool ok = form == Form5 && button == "Button2";
+                QVERIFY2(spy->count() == (ok ? 1 : 0), qPrintable(form->objectName() + "." + button));
             }
-            QVERIFY(form->isVisible());
+            QCOMPARE(form->isVisible(), form != Form5);
         }
+        const QComboBox* groups = Child<QComboBox>(Form3, "ComboBox2");
+        QCOMPARE(groups->itemText(groups->count() - 1), QStringLiteral("Susedia"));
     }
 
     void escClosesEachSecondaryWindowAsItsCloseBox_data()
