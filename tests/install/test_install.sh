@@ -89,6 +89,10 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/validate.log" 2>&1
     { cat "$work/validate.log" >&2; fail "appstreamcli validate"; }
 grep -q '<launchable type="desktop-id">kelmorra.desktop</launchable>' "$metainfo" ||
     fail "the metainfo file does not launch kelmorra.desktop"
+# One licence everywhere: the AppStream file's is the copyright file's for the whole tree.
+licence=$(awk '/^Files: \*$/ { whole = 1; next } whole && /^License:/ { print $2; exit }' "$root/share/doc/kelmorra/copyright")
+grep -q "<project_license>$licence</project_license>" "$metainfo" ||
+    fail "the metainfo file's project_license is not the copyright file's licence ($licence)"
 
 # The icons: a 64 x 64 PNG and a well-formed 64 x 64 SVG.
 [ "$(identify -format '%w %h %m' "$root/share/icons/hicolor/64x64/apps/kelmorra.png")" = "64 64 PNG" ] ||
