@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/DisplayCheck.h"
+#include "app/EndSignals.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> status = RunCommandLine(argc, argv))
         return *status;
+    InstallEndSignalHandlers();
     DisplayCheck display;
     Application application(argc, argv);
     display.Done();
