@@ -197,6 +197,12 @@ std::optional<int> SingleInstance::ClaimCurrentFolder()
     return std::nullopt;
 }
 
+void SingleInstance::LetGoOfCurrentFolder()
+{
+    delete g_started;
+    g_started = nullptr;
+}
+
 std::optional<int> SingleInstance::AnswerFromNowOn()
 {
     if (!g_started)

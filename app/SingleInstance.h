@@ -43,6 +43,10 @@ public:
     // on, else 1 when the folder's holder did not answer (a message said so).
     static std::optional<int> AnswerFromNowOn();
 
+    // Lets go of what ClaimCurrentFolder() took (the lock file and the socket go), for a start that
+    // ends before its application object exists.
+    static void LetGoOfCurrentFolder();
+
     // The socket the folder's program answers on; empty when there can be none.
     static QString SocketPath(const QString& folder);
     // The lock file in the folder.
