@@ -8,11 +8,11 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <charconv>
 #include <optional>
 
 #include <sys/socket.h>
@@ -27,13 +27,21 @@ constexpr int kWaitStepMs = 50;
 
 SingleInstance* g_started = nullptr;
 
+std::optional<long long> WholeNumber(const std::string& text)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 // One call: reads the request line, then answers it; a change waits while the program cannot take
 // it. A caller that sends no whole line in time is dropped unanswered.
 class Caller : public QObject {
 public:
     Caller(int fd, QObject* parent) : QObject(parent), m_fd(fd), m_notifier(fd, QSocketNotifier::Read, this)
     {
-        m_since.start();
         connect(&m_notifier, &QSocketNotifier::activated, this, &Caller::read);
         QTimer::singleShot(kelmorra::kAnswerWaitMs, this, [this] {
             if (!m_request)
@@ -70,6 +78,10 @@ private:
             reply(kelmorra::HandOverLine{"raised", {}});
         } else if (request && request->kind == "add-vcard") {
             m_request = request;
+            const std::optional<long long> busyAt = WholeNumber(request->value("busy-at").value_or(std::string()));
+            m_busyAt =
+                busyAt ? *busyAt
+                       : kelmorra::SteadyMilliseconds() + kelmorra::kChangeReplyWaitMs - kelmorra::kBusyReplyMarginMs;
             change();
         } else {
             reply(kelmorra::HandOverLine{"unknown", {}});
@@ -79,7 +91,7 @@ private:
     void change()
     {
         if (HandOverMustWait()) {
-            if (m_since.hasExpired(kelmorra::kBusyReplyAfterMs))
+            if (kelmorra::SteadyMilliseconds() >= m_busyAt)
                 reply(kelmorra::HandOverLine{"busy", {}});
             else
                 QTimer::singleShot(kWaitStepMs, this, [this] { change(); });
@@ -98,7 +110,7 @@ private:
 
     int m_fd;
     QSocketNotifier m_notifier;
-    QElapsedTimer m_since;
+    long long m_busyAt = 0;
     QByteArray m_line;
     std::optional<kelmorra::HandOverLine> m_request;
 };

@@ -98,6 +98,12 @@ bool SameUser(int connected)
 
 } // namespace
 
+long long SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::optional<std::string> HandOverLine::value(std::string_view key) const
 {
     for (const auto& [k, v] : fields)

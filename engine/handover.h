@@ -18,7 +18,7 @@
 // Requests and their replies, version 1:
 //   raise                                     -> raised
 //       The program brings its main window (or the question in front of it) to the front.
-//   add-vcard people=FILE vcard=FILE... [namedays=FILE calendar=N]
+//   add-vcard people=FILE vcard=FILE... [namedays=FILE calendar=N] [busy-at=MS]
 //                                             -> done status=S saved=yes|no|nothing summary=TEXT
 //                                                [message=TEXT]
 //                                             -> failed message=TEXT
@@ -31,7 +31,7 @@
 //       what the tool prints as an error beside (the database is full, the save failed).
 //       "failed": nothing was added (a file that cannot be read, no vCard file). "refused": FILE
 //       is not the program's people file. "busy": a question, a file dialog or a save stayed open
-//       for longer than the caller waits.
+//       until `busy-at` (SteadyMilliseconds() of the caller; without it, 9 s after the request).
 #include <chrono>
 #include <optional>
 #include <string>
@@ -44,9 +44,14 @@ namespace kelmorra {
 inline constexpr std::string_view kHandOverProtocol = "kelmorra/1";
 
 // The data tool waits this long for the reply to a change it hands over; a program that cannot
-// take the change by then (a question is open) answers "busy" a second earlier.
+// take the change by then (a question is open) answers "busy" a second earlier, at the time the
+// request's `busy-at` names.
 inline constexpr int kChangeReplyWaitMs = 10000;
-inline constexpr int kBusyReplyAfterMs = 9000;
+inline constexpr int kBusyReplyMarginMs = 1000;
+
+// The steady clock in whole milliseconds: CLOCK_MONOTONIC, the same for every process of the
+// machine, so that a caller can name a moment of its own to the program.
+long long SteadyMilliseconds();
 
 struct HandOverLine {
     std::string kind;

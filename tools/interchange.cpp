@@ -107,6 +107,7 @@ int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile,
         line.add("namedays", Absolute(request.nameDays->str()))
             .add("calendar", std::to_string(request.calendarPosition));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
+    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
     const HandOverCall call = CallRunningProgram(lock.runningProgram(), FormatHandOverLine(line), deadline);
     const std::optional<HandOverLine> reply =
         call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
