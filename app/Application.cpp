@@ -16,8 +16,10 @@
 #include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Icons.h"
+#include "widgets/SecondaryWindow.h"
 #include "widgets/Widgets.h"
 
+#include <cstdint>
 #include <exception>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
@@ -57,14 +59,52 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 namespace {
 
+// The main window's steps into the other windows. Each builds the others first: an input that the
+// window system had queued before the first paint can come before they are built.
+void ConnectMainForm(TForm1* form)
+{
+    form->OpenSettings = [] {
+        CreateSecondaryForms();
+        ShowForm(Form2);
+    };
+    form->OpenRecords = [] {
+        CreateSecondaryForms();
+        Form4->RefreshRecordList();
+        ShowForm(Form4);
+    };
+    form->OpenHistory = [] {
+        CreateSecondaryForms();
+        Form7->ShowHistory();
+    };
+}
+
+// Builds one of the other windows, kept above the main window and going with it.
+template <class Form>
+void MakeSecondaryForm(Form*& form)
+{
+    if (!form)
+        (new Form)->SetMainWindow(Form1);
+}
+
 void ConnectForms()
 {
     // The people windows tell each other what they did; who gets the focus back is the one each was
-    // opened from.
+    // opened from. A step that can raise an error is a plain callable, so that the error ends the
+    // handler that took it and reaches the error box (Qt carries no exception through a signal).
     constexpr auto unique = Qt::UniqueConnection;
     QObject::connect(Form3, &TForm3::RecordStored, Form4, &TForm4::RefreshRecordList, unique);
     QObject::connect(Form5, &TForm5::GroupAdded, Form3, &TForm3::AddGroupItem, unique);
     QObject::connect(Form6, &TForm6::DateChosen, Form3, &TForm3::SetNameDay, unique);
+    Form4->OpenNewRecord = [] { Form3->NewRecord(); };
+    Form4->OpenRecord = [](std::uint8_t n) { Form3->OpenRecord(n); };
+    Form3->OpenGroupDialog = [] { ShowForm(Form5); };
+    Form3->FindNameDays = [](const QString& typed, bool takeFocus) {
+        Form6->FindNameDays(typed, takeFocus ? TForm6::Focus::Take : TForm6::Focus::Leave);
+    };
+    Form3->EndNameDayPicking = [] {
+        if (Form6)
+            Form6->EndEditing();
+    };
     Form3->SetReturnFocusTo(Form4);
     Form5->SetReturnFocusTo(Form3);
     Form6->SetReturnFocusTo(Form3);
@@ -78,30 +118,19 @@ void CreateForms()
     CreateSecondaryForms();
 }
 
-void CreateMainForm()
-{
-    auto* form = new TForm1;
-    QObject::connect(form, &TForm1::SecondaryFormsWanted, form, [] { CreateSecondaryForms(); });
-}
+void CreateMainForm() { ConnectMainForm(new TForm1); }
 
 void CreateSecondaryForms()
 {
     if (!Form1)
         return;
-    if (!Form2)
-        new TForm2;
-    if (!Form3)
-        new TForm3;
-    if (!Form4)
-        new TForm4;
-    if (!Form5)
-        new TForm5;
-    if (!Form6)
-        new TForm6;
-    if (!Form7)
-        new TForm7;
-    if (!Form8)
-        new TForm8;
+    MakeSecondaryForm(Form2);
+    MakeSecondaryForm(Form3);
+    MakeSecondaryForm(Form4);
+    MakeSecondaryForm(Form5);
+    MakeSecondaryForm(Form6);
+    MakeSecondaryForm(Form7);
+    MakeSecondaryForm(Form8);
     ConnectForms();
 }
 

@@ -1,7 +1,6 @@
 #include "app/Unit1.h"
 
 #include "app/SavePolicy.h"
-#include "app/Unit7.h"
 #include "app/Version.h"
 #include "engine/people.h"
 #include "engine/refresh.h"
@@ -9,15 +8,12 @@
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/today.h"
-#include "people/Unit4.h"
-#include "settings/Unit2.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Activation.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/DesktopNotifier.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
-#include "widgets/SecondaryWindow.h"
 #include "widgets/Widgets.h"
 
 #include <QCloseEvent>
@@ -52,7 +48,8 @@ constexpr QSize kClientSize(300, 414);
 TForm1::TForm1() : QWidget(nullptr)
 {
     Form1 = this;
-    SecondaryWindow::SetMainWindow(this);
+    // Screen readers announce it as the program's main window.
+    SetAccessibleRole(this, QAccessible::Window);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Kelmorra v" KELMORRA_VERSION));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -197,30 +194,29 @@ void TForm1::Timer1Timer()
 }
 
 // The other windows are built just after the first paint; an input that the window system had
-// queued before that paint could come first, so each handler that opens one makes sure it is there.
+// queued before that paint could come first, so each step that opens one makes sure it is there.
 void TForm1::SpeedButton1Click()
 {
-    emit SecondaryFormsWanted();
-    ShowForm(Form2);
+    if (OpenSettings)
+        OpenSettings();
 }
 
 void TForm1::Label9Click()
 {
-    emit SecondaryFormsWanted();
-    ShowForm(Form2);
+    if (OpenSettings)
+        OpenSettings();
 }
 
 void TForm1::SpeedButton2Click()
 {
-    emit SecondaryFormsWanted();
-    Form4->RefreshRecordList();
-    ShowForm(Form4);
+    if (OpenRecords)
+        OpenRecords();
 }
 
 void TForm1::SpeedButton3Click()
 {
-    emit SecondaryFormsWanted();
-    Form7->ShowHistory();
+    if (OpenHistory)
+        OpenHistory();
 }
 
 void TForm1::SpeedButton4Click() { close(); }

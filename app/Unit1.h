@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,9 +41,14 @@ public:
     // Points for a font height in pixels at `dpi` pixels per inch, to the nearest point, a half up.
     static int PointsOfPixels(int pixels, int dpi);
 
+    // The steps into the other windows, set by the program where it builds the windows. Each makes
+    // sure the other windows exist first. Plain callables: an error raised in one ends the handler
+    // that called it, and the error box shows it.
+    std::function<void()> OpenSettings; // the settings window
+    std::function<void()> OpenRecords;  // the records list, filled anew
+    std::function<void()> OpenHistory;  // the About window on its history
+
 signals:
-    // A handler is about to open another window: the other windows must exist once this returns.
-    void SecondaryFormsWanted();
     // The window has been painted for the first time (sent once, from inside that paint).
     void FirstPainted();
 

@@ -2,8 +2,6 @@
 
 #include "engine/people.h"
 #include "engine/text.h"
-#include "people/Unit5.h"
-#include "people/Unit6.h"
 #include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
@@ -364,14 +362,26 @@ void TForm3::Button1Click()
     hide();
 }
 
-void TForm3::Button2Click() { Form6->FindNameDays(Edit1->text()); }
+void TForm3::Button2Click()
+{
+    if (FindNameDays)
+        FindNameDays(Edit1->text(), true);
+}
 
 void TForm3::Button3Click() { hide(); }
 
 // Leaving the box brings the picker up beside the editor: the keyboard stays where the user moved.
-void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text(), TForm6::Focus::Leave); }
+void TForm3::Edit1Exit()
+{
+    if (FindNameDays)
+        FindNameDays(Edit1->text(), false);
+}
 
-void TForm3::SpeedButton1Click() { ShowForm(Form5); }
+void TForm3::SpeedButton1Click()
+{
+    if (OpenGroupDialog)
+        OpenGroupDialog();
+}
 
 void TForm3::SpeedButton2Click()
 {
@@ -429,8 +439,8 @@ void TForm3::ShowNameDay(const QString& day, const QString& month)
 
 void TForm3::EndNameDayPick()
 {
-    if (Form6)
-        Form6->EndEditing();
+    if (EndNameDayPicking)
+        EndNameDayPicking();
 }
 
 void TForm3::setVisible(bool visible)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -110,6 +111,15 @@ public:
     void AddGroupItem(const QString& name);
     // The name day the picker chose, into the name-day labels.
     void SetNameDay(int day, int month);
+
+    // The steps into the group dialog and the name-day picker, set by the program where it builds
+    // the windows. FindNameDays searches a first name as typed and shows the picker with the hits,
+    // which takes the keyboard when `takeFocus`; EndNameDayPicking hides it and cuts it off from this
+    // editing. Plain callables: an error raised in one ends the handler that called it, and the
+    // error box shows it.
+    std::function<void()> OpenGroupDialog;
+    std::function<void(const QString& typed, bool takeFocus)> FindNameDays;
+    std::function<void()> EndNameDayPicking;
 
 signals:
     // A record was written to the people table.

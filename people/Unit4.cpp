@@ -3,7 +3,6 @@
 #include "engine/exchange.h"
 #include "engine/people.h"
 #include "people/PeopleInterchange.h"
-#include "people/Unit3.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/PeopleSave.h"
 #include "widgets/QtText.h"
@@ -177,7 +176,8 @@ void TForm4::Button1Click()
 {
     if (kelmorra::PeopleDb.PersonCount >= kelmorra::kMaxPersons)
         return;
-    Form3->NewRecord();
+    if (OpenNewRecord)
+        OpenNewRecord();
 }
 
 void TForm4::Button2Click()
@@ -202,7 +202,8 @@ void TForm4::EditSelectedRecord()
     const int n = SelectedRecordNo();
     if (kelmorra::PeopleDb.PersonCount == 0 || n == 0)
         return;
-    Form3->OpenRecord(static_cast<std::uint8_t>(n));
+    if (OpenRecord)
+        OpenRecord(static_cast<std::uint8_t>(n));
 }
 
 void TForm4::SpeedButton1Click()

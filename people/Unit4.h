@@ -3,6 +3,7 @@
 // clearing, export, import and saving of the people database.
 #include "widgets/SecondaryWindow.h"
 
+#include <cstdint>
 #include <functional>
 
 class QFileDialog;
@@ -19,6 +20,12 @@ public:
 
     // Rebuilds the list and the counter from PeopleDb; nothing is selected afterwards.
     void RefreshRecordList();
+
+    // The steps into the record editor, set by the program where it builds the windows: a new
+    // record, and record n (1-based). Plain callables: an error raised in one ends the handler that
+    // called it, and the error box shows it.
+    std::function<void()> OpenNewRecord;
+    std::function<void(std::uint8_t n)> OpenRecord;
 
     // Tests: when set, answers the save and open dialogs in place of the user with the chosen file
     // name, or an empty text for a cancelled dialog.

@@ -14,21 +14,16 @@ namespace {
 QSize ClientOfOuter(QSize outer) { return outer - QSize(8, 27); }
 } // namespace
 
-QPointer<QWidget> SecondaryWindow::s_mainWindow;
-
 void SecondaryWindow::SetMainWindow(QWidget* window)
 {
-    s_mainWindow = window;
-    // Screen readers announce it as the program's main window.
-    if (window)
-        SetAccessibleRole(window, QAccessible::Window);
+    m_mainWindow = window;
+    // The frame's flags stay as the constructor set them.
+    setParent(window, windowFlags());
 }
-
-QWidget* SecondaryWindow::MainWindow() { return s_mainWindow.data(); }
 
 SecondaryWindow::SecondaryWindow(const char* objectName, const QString& title, QSize size, Frame frame,
                                  Placement placement, QPoint position)
-    : QWidget(MainWindow(), Qt::Dialog), m_placement(placement), m_position(position)
+    : QWidget(nullptr, Qt::Dialog), m_placement(placement), m_position(position)
 {
     setObjectName(QString::fromLatin1(objectName));
     setWindowTitle(title);

@@ -1,8 +1,8 @@
 #pragma once
 // A window of the program beside the main one: created once, shown and hidden, never modal, kept
 // above the main window. Hiding it while it has the focus hands the focus back to the window it was
-// opened from (see returnFocusTo), or to the main window. The main window makes itself known with
-// SetMainWindow before any of these is made.
+// opened from (see returnFocusTo), or to the main window, which the program gives each of them with
+// SetMainWindow once it is made.
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -20,9 +20,10 @@ public:
 
     void setVisible(bool visible) override;
 
-    // The window these are kept above, centred over and hand the focus back to.
-    static void SetMainWindow(QWidget* window);
-    static QWidget* MainWindow();
+    // The window this one is kept above, centred over and hands the focus back to; it becomes this
+    // window's parent, so this window goes with it.
+    void SetMainWindow(QWidget* window);
+    QWidget* MainWindow() const { return m_mainWindow.data(); }
     // The window this one was opened from, which gets the focus back when this one is hidden.
     void SetReturnFocusTo(QWidget* window) { m_returnFocusTo = window; }
 
@@ -41,5 +42,5 @@ private:
     QPoint m_position;
     bool m_placed = false;
     QPointer<QWidget> m_returnFocusTo;
-    static QPointer<QWidget> s_mainWindow;
+    QPointer<QWidget> m_mainWindow;
 };

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
+#include "engine/errors.h"
 #include "engine/people.h"
 #include "engine/settings.h"
 #include "engine/state.h"
@@ -14,7 +15,9 @@
 #include "settings/Unit2.h"
 #include "widgets/Widgets.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QListWidget>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,7 +25,11 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -291,6 +298,37 @@ private slots:
         folder.write("readme.txt", std::string());
         about->click();
         QCOMPARE(Form7->Memo1->toPlainText(), QString());
+    }
+
+    void anErrorInAStepIntoAnotherWindowEndsTheHandlerWithTheErrorBox()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        const auto fail = [] { throw kelmorra::InOutError(kelmorra::InOutError::AccessDenied); };
+        Form1->OpenSettings = Form1->OpenRecords = Form1->OpenHistory = fail;
+        Form4->OpenNewRecord = fail;
+        Form4->OpenRecord = [fail](std::uint8_t) { fail(); };
+        Form3->OpenGroupDialog = fail;
+        Form3->FindNameDays = [fail](const QString&, bool) { fail(); };
+        kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", "Malá", 1, 4);
+        kelmorra::PeopleDb.PersonCount = 1;
+        Form4->RefreshRecordList();
+        Form4->ListBox1->item(0)->setSelected(true);
+
+        const std::vector<std::pair<QWidget*, const char*>> buttons{
+            {Form1, "SpeedButton1"}, {Form1, "SpeedButton2"}, {Form1, "SpeedButton3"}, {Form4, "Button1"},
+            {Form4, "Button4"},      {Form3, "Button2"},      {Form3, "SpeedButton1"},
+        };
+        for (const auto& [window, name] : buttons) {
+            auto* button = window->findChild<QAbstractButton*>(name);
+            QVERIFY2(button, name);
+            button->click();
+            QVERIFY2(ErrorBox::TakeRecorded() == QStringList{"File access denied"}, name);
+            for (QWidget* other : std::initializer_list<QWidget*>{Form2, Form3, Form5, Form6, Form7})
+                QVERIFY2(!other->isVisible(), name);
+        }
+        QVERIFY(Form1->isVisible());
     }
 
     void otherWindowsAreBuiltAfterTheFirstPaint()
