@@ -95,14 +95,18 @@ void ImportText(std::string_view text, PeopleDatabase& db)
         db.Groups.names[i].assign(in.text());
 }
 
-void ExportPeople(const SystemPath& path) { SaveFileSafely(path, ExportText(PeopleDb)); }
+void ExportPeople(const SystemPath& path, const PeopleDatabase& db) { SaveFileSafely(path, ExportText(db)); }
 
-void ImportPeople(const SystemPath& path)
+void ImportPeople(const SystemPath& path, PeopleDatabase& db)
 {
     const std::string text = ReadWholeFile(path, kExportFileMaxSize);
-    auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
+    auto copy = std::make_unique<PeopleDatabase>(db);
     ImportText(text, *copy);
-    PeopleDb = *copy;
+    db = *copy;
 }
+
+void ExportPeople(const SystemPath& path) { ExportPeople(path, PeopleDb); }
+
+void ImportPeople(const SystemPath& path) { ImportPeople(path, PeopleDb); }
 
 } // namespace kelmorra

@@ -36,10 +36,14 @@ std::string ExportText(const PeopleDatabase& db);
 // partly written.
 void ImportText(std::string_view text, PeopleDatabase& db);
 
-// Writes PeopleDb to the file, replacing it safely.
+// Writes `db` to the file, replacing it safely.
+void ExportPeople(const SystemPath& path, const PeopleDatabase& db);
+// Reads the file into `db`. A stopped import (a missing file, a bad number line) leaves `db`
+// exactly as it was.
+void ImportPeople(const SystemPath& path, PeopleDatabase& db);
+
+// The records list's export and import: the same on PeopleDb.
 void ExportPeople(const SystemPath& path);
-// Reads the file into PeopleDb. A stopped import (a missing file, a bad number line) leaves
-// PeopleDb exactly as it was.
 void ImportPeople(const SystemPath& path);
 
 } // namespace kelmorra

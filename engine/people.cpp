@@ -184,18 +184,17 @@ void SaveUnsavedPeople(std::string_view cp1250Name)
 
 const std::string& UnsavedPeopleOfLastRun() { return g_unsavedOfLastRun; }
 
-void NameUnassignedGroup() { PeopleDb.Groups.names[0].assign(kUnassignedGroupName); }
+void NameUnassignedGroup(PeopleDatabase& db) { db.Groups.names[0].assign(kUnassignedGroupName); }
 
-std::uint8_t AppendPerson()
+std::uint8_t AppendPerson(PeopleDatabase& db)
 {
-    if (PeopleDb.PersonCount >= kMaxPersons)
+    if (db.PersonCount >= kMaxPersons)
         return 0;
-    return ++PeopleDb.PersonCount;
+    return ++db.PersonCount;
 }
 
-bool RemovePerson(int n)
+bool RemovePerson(PeopleDatabase& db, int n)
 {
-    PeopleDatabase& db = PeopleDb;
     if (n < 1 || n > db.PersonCount)
         return false;
     db.Persons[n - 1] = db.Persons[db.PersonCount - 1];
@@ -203,11 +202,10 @@ bool RemovePerson(int n)
     return true;
 }
 
-void ClearPeople() { PeopleDb.PersonCount = 0; }
+void ClearPeople(PeopleDatabase& db) { db.PersonCount = 0; }
 
-bool AddGroup(std::string_view name)
+bool AddGroup(PeopleDatabase& db, std::string_view name)
 {
-    PeopleDatabase& db = PeopleDb;
     if (db.GroupCount >= kMaxGroups)
         return false;
     ++db.GroupCount;
@@ -215,9 +213,8 @@ bool AddGroup(std::string_view name)
     return true;
 }
 
-bool RemoveGroup(int i)
+bool RemoveGroup(PeopleDatabase& db, int i)
 {
-    PeopleDatabase& db = PeopleDb;
     if (i <= 0 || db.GroupCount == 0)
         return false;
     // The editor's list can be longer than the table (an import does not refill it): a number past

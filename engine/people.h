@@ -129,23 +129,23 @@ const std::string& UnsavedPeopleOfLastRun();
 bool IsProgramFile(std::string_view cp1250Name);
 
 // Writes "* nezaradene" into group 0; the bytes behind its twelve characters keep what they held.
-void NameUnassignedGroup();
+void NameUnassignedGroup(PeopleDatabase& db);
 
-// Edits of PeopleDb.
+// Edits of a people database.
 // Appends a record behind the last one and returns its number (1-based), or 0 when all 255 are in
 // use. The element keeps the bytes it held until the caller writes the record.
-std::uint8_t AppendPerson();
+std::uint8_t AppendPerson(PeopleDatabase& db);
 // Removes record n: the last record takes its place and the count drops. Returns false, changing
 // nothing, when there is no record n.
-bool RemovePerson(int n);
+bool RemovePerson(PeopleDatabase& db, int n);
 // Drops every record; the groups and the bytes of the elements stay.
-void ClearPeople();
+void ClearPeople(PeopleDatabase& db);
 // Adds a group named `name` (Windows-1250, cut to 32 characters) behind the last one. Returns
 // false, changing nothing, when all 32 groups are in use.
-bool AddGroup(std::string_view name);
+bool AddGroup(PeopleDatabase& db, std::string_view name);
 // Deletes group i: the last group's name moves into its place and the count drops. Group 0 stays,
 // and nothing changes without groups. Records keep their numbers. Returns whether the table changed.
-bool RemoveGroup(int i);
+bool RemoveGroup(PeopleDatabase& db, int i);
 
 // Whether PeopleDb differs from the database as the people file was last loaded or saved: what a
 // save would write is compared (but for the unread bytes behind each text's length), so an edit

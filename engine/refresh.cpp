@@ -27,7 +27,7 @@ void LoadSettings()
     }
 
     LoadPeopleFile(Settings.PeopleFile.view());
-    NameUnassignedGroup();
+    NameUnassignedGroup(PeopleDb);
     // Group 0's start-up name is part of loading, not a change of the user's.
     MarkPeopleUnchanged();
 }

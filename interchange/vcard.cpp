@@ -311,11 +311,11 @@ int Number(std::string_view digits)
 }
 
 // The first hit of `name` in calendar `main` or a later calendar of its title.
-std::optional<NameDayHit> MainCalendarHit(std::string_view name, int main)
+std::optional<NameDayHit> MainCalendarHit(const NameDayDatabase& nameDays, std::string_view name, int main)
 {
-    const std::string_view title = CalendarTitle(main);
-    for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
-        if (hit.Calendar >= main && CalendarTitle(hit.Calendar) == title)
+    const std::string_view title = nameDays.CalendarTitle(main);
+    for (const NameDayHit& hit : FindNameDayHits(nameDays, name))
+        if (hit.Calendar >= main && nameDays.CalendarTitle(hit.Calendar) == title)
             return hit;
     return std::nullopt;
 }
@@ -415,7 +415,8 @@ std::vector<Contact> ReadVCards(std::string_view text)
     return contacts;
 }
 
-ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar)
+ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, const NameDayDatabase& nameDays,
+                          std::optional<int> nameDayCalendar)
 {
     ContactImport result;
     for (std::size_t i = 0; i < contacts.size(); ++i) {
@@ -457,7 +458,7 @@ ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contac
         nameDay.Enabled = 1;
         nameDay.WarnIndex = kNameDayWarning;
         if (nameDayCalendar) {
-            if (const auto hit = MainCalendarHit(Cp1250FromUtf8(contact.firstName), *nameDayCalendar)) {
+            if (const auto hit = MainCalendarHit(nameDays, Cp1250FromUtf8(contact.firstName), *nameDayCalendar)) {
                 nameDay.Day = hit->Day;
                 nameDay.Month = static_cast<std::uint8_t>(hit->Month - 1);
             }
@@ -475,28 +476,17 @@ ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contac
     return result;
 }
 
-ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar)
+ContactImport ImportVCardFile(PeopleDatabase& db, const SystemPath& path, const NameDayDatabase& nameDays,
+                              std::optional<int> nameDayCalendar)
 {
     const std::vector<Contact> contacts = ReadVCards(ReadWholeFile(path, kVCardFileMaxSize));
-    auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
-    const ContactImport result = AddContacts(*copy, contacts, nameDayCalendar);
-    PeopleDb = *copy;
+    auto copy = std::make_unique<PeopleDatabase>(db);
+    const ContactImport result = AddContacts(*copy, contacts, nameDays, nameDayCalendar);
+    db = *copy;
     return result;
 }
 
 namespace {
-
-// Lends a name-day database to NameDayDb, whose tables the name search reads, while it lives.
-class LentNameDays {
-public:
-    explicit LentNameDays(NameDayDatabase& db) : m_db(db) { std::swap(NameDayDb, m_db); }
-    ~LentNameDays() { std::swap(NameDayDb, m_db); }
-    LentNameDays(const LentNameDays&) = delete;
-    LentNameDays& operator=(const LentNameDays&) = delete;
-
-private:
-    NameDayDatabase& m_db;
-};
 
 // The data tool reads every input up to this size.
 constexpr std::size_t kInputMaxSize = std::size_t{16} << 20;
@@ -539,26 +529,31 @@ ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request)
         }
     }
     auto copy = std::make_unique<PeopleDatabase>(db);
-    ContactImport result;
-    if (calendar) {
-        const LentNameDays lent(nameDays);
-        result = AddContacts(*copy, contacts, calendar);
-    } else {
-        result = AddContacts(*copy, contacts, std::nullopt);
-    }
+    const ContactImport result = AddContacts(*copy, contacts, nameDays, calendar);
     db = *copy;
     return result;
 }
 
 std::string ImportSummary(const ContactImport& result)
 {
-    std::string text = std::to_string(result.added) + " added, " +
-                       std::to_string(result.withoutDate + result.duplicates) + " skipped (" +
+    std::string text = std::to_string(result.added) + " added, " + std::to_string(result.skipped()) + " skipped (" +
                        std::to_string(result.withoutDate) + " without a date, " + std::to_string(result.duplicates) +
                        " already there), " + std::to_string(result.cut) + " cut to fit, " +
                        std::to_string(result.replaced) + " with characters shown as ?";
     if (result.full())
         text += ", " + std::to_string(result.notAdded) + " not added: the people file is full (255 records)";
+    return text;
+}
+
+std::string ImportMessage(const ContactImport& result)
+{
+    std::string text = "Pridané kontakty: " + std::to_string(result.added) +
+                       "\nVynechané: " + std::to_string(result.skipped()) + " (bez dátumu " +
+                       std::to_string(result.withoutDate) + ", už v zozname " + std::to_string(result.duplicates) +
+                       ")\nSkrátené mená: " + std::to_string(result.cut) +
+                       ", mená so znakom \"?\": " + std::to_string(result.replaced);
+    if (result.full())
+        text += "\nZoznam je plný (255 záznamov), nepridané kontakty: " + std::to_string(result.notAdded);
     return text;
 }
 

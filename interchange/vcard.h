@@ -3,6 +3,7 @@
 // with QUOTED-PRINTABLE and CHARSET, 3.0 and 4.0; folded lines; LF or CR LF), and their addition to
 // the people database.
 #include "engine/files.h"
+#include "engine/namedaydb.h"
 #include "engine/people.h"
 
 #include <cstddef>
@@ -56,20 +57,23 @@ struct ContactImport {
     std::size_t cut = 0;         // names longer than their fields, cut to fit
     std::size_t replaced = 0;    // names with characters Windows-1250 cannot hold, shown as "?"
     std::size_t notAdded = 0;    // left out because the database was full
+    std::size_t skipped() const { return withoutDate + duplicates; }
     bool full() const { return notAdded > 0; }
 };
 
 // Appends the contacts that carry a date to `db`, as new records of group 1 with the birthday as
 // event 1 "Narodeniny", the name day as event 2 "Meniny" and an anniversary as event 3 "Výročie".
-// With `nameDayCalendar` set, the name day is the first day on which that calendar of NameDayDb
+// With `nameDayCalendar` set, the name day is the first day on which that calendar of `nameDays`
 // (or a later one of its title) holds the first name; else it stays unset, as in the editor. At
 // 255 records the rest is left out.
-ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar);
+ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, const NameDayDatabase& nameDays,
+                          std::optional<int> nameDayCalendar);
 
-// Reads the vCard file and adds its contacts to PeopleDb as AddContacts does, as one change: a file
+// Reads the vCard file and adds its contacts to `db` as AddContacts does, as one change: a file
 // that cannot be read or is no vCard file raises its error (InOutError, VCardError) and leaves
-// PeopleDb exactly as it was.
-ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar);
+// `db` exactly as it was.
+ContactImport ImportVCardFile(PeopleDatabase& db, const SystemPath& path, const NameDayDatabase& nameDays,
+                              std::optional<int> nameDayCalendar);
 
 // What `kelmorra-data people add-vcard` adds to a people database (the running program does the
 // same for it): the contacts of these vCard files, in order, with their name days from the main
@@ -89,11 +93,15 @@ public:
 };
 
 // Reads the files and adds their contacts to `db` as AddContacts does, as one change: an error
-// raises VCardFilesError and leaves `db` as it was. NameDayDb is the same afterwards.
+// raises VCardFilesError and leaves `db` as it was.
 ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request);
 
+// The two renderings of an import's result. The data tool's line (and the hand-over's reply):
 // "3 added, 2 skipped (1 without a date, 1 already there), 1 cut to fit, 0 with characters
 // shown as ?"
 std::string ImportSummary(const ContactImport& result);
+// The records list's box, in Slovak (UTF-8): "Pridané kontakty: 3\nVynechané: 2 (bez dátumu 1, už
+// v zozname 1)\nSkrátené mená: 1, mená so znakom "?": 0", and a line about the full list.
+std::string ImportMessage(const ContactImport& result);
 
 } // namespace kelmorra::interchange

@@ -45,17 +45,6 @@ QString AddVCardContacts(const kelmorra::SystemPath& path)
     std::optional<int> calendar;
     if (!kelmorra::NameDayDb.nameTables.empty())
         calendar = kelmorra::MainCalendarIndex();
-    const ix::ContactImport result = ix::ImportVCardFile(path, calendar);
-
-    QString summary = QStringLiteral("Pridané kontakty: %1\nVynechané: %2 (bez dátumu %3, už v zozname %4)\n"
-                                     "Skrátené mená: %5, mená so znakom \"?\": %6")
-                          .arg(result.added)
-                          .arg(result.withoutDate + result.duplicates)
-                          .arg(result.withoutDate)
-                          .arg(result.duplicates)
-                          .arg(result.cut)
-                          .arg(result.replaced);
-    if (result.full())
-        summary += QStringLiteral("\nZoznam je plný (255 záznamov), nepridané kontakty: %1").arg(result.notAdded);
-    return summary;
+    const ix::ContactImport result = ix::ImportVCardFile(kelmorra::PeopleDb, path, kelmorra::NameDayDb, calendar);
+    return QString::fromStdString(ix::ImportMessage(result));
 }

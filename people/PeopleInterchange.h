@@ -19,7 +19,7 @@ void FollowFilterWithSuffix(QFileDialog* dialog);
 // Writes PeopleDb's events to the file as an iCalendar file, replacing it safely.
 void ExportPeopleCalendar(const kelmorra::SystemPath& path);
 
-// Adds the contacts of a vCard file to PeopleDb, with their name days from the main calendar, and
-// gives the summary to show. A file that cannot be read or is no vCard file raises its error and
+// Adds the contacts of a vCard file to PeopleDb, with their name days from the main calendar of
+// NameDayDb, and gives the summary to show. A file that cannot be read or is no vCard file raises its error and
 // leaves PeopleDb as it was.
 QString AddVCardContacts(const kelmorra::SystemPath& path);

@@ -353,7 +353,7 @@ void TForm3::Button1Click()
         n = EditedRecordNo;
     } else {
         // The table is full (an import filled it while the form was open): nothing is written.
-        n = kelmorra::AppendPerson();
+        n = kelmorra::AppendPerson(kelmorra::PeopleDb);
         if (n == 0)
             return;
     }
@@ -393,7 +393,7 @@ void TForm3::SpeedButton2Click()
     ComboBox2->removeItem(last);
     ComboBox2->setCurrentIndex(0);
 
-    kelmorra::RemoveGroup(i);
+    kelmorra::RemoveGroup(kelmorra::PeopleDb, i);
 }
 
 void TForm3::CheckBox1Click() { ApplyRowEnabling(0); }

@@ -182,7 +182,7 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    kelmorra::RemovePerson(SelectedRecordNo());
+    kelmorra::RemovePerson(kelmorra::PeopleDb, SelectedRecordNo());
     RefreshRecordList();
 }
 
@@ -214,7 +214,7 @@ void TForm4::SpeedButton1Click()
     if (ErrorBox::Ask(QStringLiteral("Naozaj vymazať všetky záznamy (%1)?").arg(count),
                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    kelmorra::ClearPeople();
+    kelmorra::ClearPeople(kelmorra::PeopleDb);
     RefreshRecordList();
 }
 

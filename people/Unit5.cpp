@@ -37,7 +37,7 @@ void TForm5::Button1Click() { hide(); }
 void TForm5::Button2Click()
 {
     // The table holds 32 names: with all of them in use the dialog adds nothing.
-    if (!kelmorra::AddGroup(FromQString(Edit1->text())))
+    if (!kelmorra::AddGroup(kelmorra::PeopleDb, FromQString(Edit1->text())))
         return;
     emit GroupAdded(Edit1->text());
     hide();

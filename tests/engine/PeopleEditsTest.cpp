@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,7 @@ TEST_F(PeopleEdits, AppendPersonTakesTheNextElementUpTo255)
             FillBytes(PeopleDb.Persons[row.before], 0x2E);
         const PersonRecord old = PeopleDb.Persons[std::min<std::size_t>(row.before, kMaxPersons - 1)];
 
-        EXPECT_EQ(AppendPerson(), row.number);
+        EXPECT_EQ(AppendPerson(PeopleDb), row.number);
         EXPECT_EQ(PeopleDb.PersonCount, row.after);
         EXPECT_TRUE(SameBytes(PeopleDb.Persons[std::min<std::size_t>(row.before, kMaxPersons - 1)], old));
     }
@@ -100,11 +101,11 @@ TEST_F(PeopleEdits, RemovePersonMovesTheLastRecordIntoItsPlace)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fill({"A", "B", "C"});
-        EXPECT_EQ(RemovePerson(row.n), row.removed);
+        EXPECT_EQ(RemovePerson(PeopleDb, row.n), row.removed);
         EXPECT_EQ(FirstNames(), row.after);
     }
     Fill({});
-    EXPECT_FALSE(RemovePerson(1));
+    EXPECT_FALSE(RemovePerson(PeopleDb, 1));
     EXPECT_EQ(PeopleDb.PersonCount, 0);
 }
 
@@ -112,7 +113,7 @@ TEST_F(PeopleEdits, ClearPeopleKeepsTheGroupsAndTheRecordsBytes)
 {
     Fill({"A", "B"}, {"* nezaradene", "Rodina"});
     const PeopleDatabase before = PeopleDb;
-    ClearPeople();
+    ClearPeople(PeopleDb);
     EXPECT_EQ(PeopleDb.PersonCount, 0);
     EXPECT_EQ(GroupNames(), (std::vector<std::string>{"* nezaradene", "Rodina"}));
     EXPECT_TRUE(SameBytes(PeopleDb.Persons, before.Persons));
@@ -137,7 +138,7 @@ TEST_F(PeopleEdits, AddGroupAppendsUpTo32Names)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fill({}, Numbered("G", row.groups));
-        EXPECT_EQ(AddGroup(row.added), row.ok);
+        EXPECT_EQ(AddGroup(PeopleDb, row.added), row.ok);
         EXPECT_EQ(PeopleDb.GroupCount, row.ok ? row.groups + 1 : row.groups);
         EXPECT_EQ(GroupNames().back(), row.stored);
     }
@@ -163,14 +164,32 @@ TEST_F(PeopleEdits, RemoveGroupMovesTheLastGroupIntoItsPlaceAndKeepsGroupZero)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fill({}, Numbered("G", row.groups));
-        EXPECT_EQ(RemoveGroup(row.i), row.removed);
+        EXPECT_EQ(RemoveGroup(PeopleDb, row.i), row.removed);
         EXPECT_EQ(GroupNames(), row.after);
     }
     // Records keep their numbers.
     Fill({"A"}, Numbered("G", 3));
     PeopleDb.Persons[0].GroupNo = 3;
-    RemoveGroup(1);
+    RemoveGroup(PeopleDb, 1);
     EXPECT_EQ(PeopleDb.Persons[0].GroupNo, 3);
+}
+
+// An edit changes the database it is given: the program's own table stays as it was.
+TEST_F(PeopleEdits, EditsChangeTheDatabaseTheyAreGivenAlone)
+{
+    Fill({"A", "B"}, {"* nezaradene", "Rodina"});
+    const std::string program = SerializePeople(PeopleDb);
+    auto other = std::make_unique<PeopleDatabase>(PeopleDb);
+    EXPECT_EQ(AppendPerson(*other), 3);
+    EXPECT_TRUE(RemovePerson(*other, 1));
+    EXPECT_TRUE(AddGroup(*other, "Priatelia"));
+    EXPECT_TRUE(RemoveGroup(*other, 1));
+    NameUnassignedGroup(*other);
+    EXPECT_EQ(other->PersonCount, 2);
+    EXPECT_EQ(other->GroupCount, 2);
+    ClearPeople(*other);
+    EXPECT_EQ(other->PersonCount, 0);
+    EXPECT_EQ(SerializePeople(PeopleDb), program);
 }
 
 class PeopleTracking : public EngineTest {
@@ -194,11 +213,11 @@ TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
     };
     const Row rows[] = {
         {"nothing done", [] {}, false},
-        {"a record appended", [] { PeopleDb.Persons[AppendPerson() - 1] = MakePerson("C", "X"); }, true},
-        {"a record removed", [] { RemovePerson(1); }, true},
-        {"the table cleared", [] { ClearPeople(); }, true},
-        {"a group added", [] { AddGroup("Priatelia"); }, true},
-        {"a group deleted", [] { RemoveGroup(1); }, true},
+        {"a record appended", [] { PeopleDb.Persons[AppendPerson(PeopleDb) - 1] = MakePerson("C", "X"); }, true},
+        {"a record removed", [] { RemovePerson(PeopleDb, 1); }, true},
+        {"the table cleared", [] { ClearPeople(PeopleDb); }, true},
+        {"a group added", [] { AddGroup(PeopleDb, "Priatelia"); }, true},
+        {"a group deleted", [] { RemoveGroup(PeopleDb, 1); }, true},
         {"a name typed over", [] { PeopleDb.Persons[1].FirstName.assign("Bea"); }, true},
         {"a name behind the group count (saved with the table)", [] { PeopleDb.Groups.names[7].assign("x"); }, true},
         {"a name changed and typed back",
@@ -209,8 +228,8 @@ TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
          false},
         {"a record appended and removed again",
          [] {
-             AppendPerson();
-             RemovePerson(3);
+             AppendPerson(PeopleDb);
+             RemovePerson(PeopleDb, 3);
          },
          false},
         {"an element behind the count (not saved)", [] { PeopleDb.Persons[9].FirstName.assign("Z"); }, false},
@@ -227,12 +246,12 @@ TEST_F(PeopleTracking, ChangedMeansTheFileWouldDiffer)
 
 TEST_F(PeopleTracking, LoadAndSaveTakeTheDatabaseAsUnchanged)
 {
-    ClearPeople();
+    ClearPeople(PeopleDb);
     ASSERT_TRUE(PeopleChanged());
     SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleChanged());
 
-    AddGroup("Nova");
+    AddGroup(PeopleDb, "Nova");
     LoadPeopleFile(Settings.PeopleFile.view());
     EXPECT_FALSE(PeopleChanged());
     EXPECT_EQ(PeopleDb.GroupCount, 2);
@@ -246,7 +265,7 @@ TEST_F(PeopleTracking, LoadAndSaveTakeTheDatabaseAsUnchanged)
     EXPECT_FALSE(PeopleChanged());
 
     // A failed save leaves the change standing.
-    AddGroup("Nova");
+    AddGroup(PeopleDb, "Nova");
     Settings.PeopleFile.assign("missing/osobne.dat");
     EXPECT_THROW(SavePeopleFile(Settings.PeopleFile.view()), InOutError);
     EXPECT_TRUE(PeopleChanged());
@@ -382,10 +401,10 @@ TEST_F(PeopleTracking, AProgramFileIsNeitherLoadedNorSavedAsThePeopleFile)
         EXPECT_EQ(RefusedPeopleFile(), name);
         EXPECT_TRUE(SerializePeople(PeopleDb) == before);
         EXPECT_FALSE(PeopleLoadFailed());
-        AddGroup("Nova");
+        AddGroup(PeopleDb, "Nova");
         EXPECT_THROW(SavePeopleFile(name), InOutError);
         EXPECT_TRUE(PeopleChanged());
-        RemoveGroup(2);
+        RemoveGroup(PeopleDb, 2);
     }
     EXPECT_EQ(ReadFile("ndata.dat"), "the name days");
     EXPECT_FALSE(std::filesystem::exists(".kelmorra.lock"));
@@ -398,7 +417,7 @@ TEST_F(PeopleTracking, TheUnsavedFileIsPrivateNeverThePeopleFileAndAnnouncedOnce
     const std::string people = ReadFile("osobne.dat");
     // A link in its place that would lead a save to the people file.
     std::filesystem::create_symlink("osobne.dat", "osobne.dat.unsaved");
-    AddGroup("Nova");
+    AddGroup(PeopleDb, "Nova");
     const std::string unsaved = SerializePeople(PeopleDb);
     SaveUnsavedPeople("osobne.dat");
     EXPECT_EQ(ReadFile("osobne.dat"), people);

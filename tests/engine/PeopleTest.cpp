@@ -159,7 +159,7 @@ TEST_F(PeopleTest, LoadingAndSavingGivesTheSameBytesButGroupZerosName)
     SavePeopleFile(Settings.PeopleFile.view());
     EXPECT_EQ(ReadFile("osobne.dat"), fixture);
 
-    NameUnassignedGroup();
+    NameUnassignedGroup(PeopleDb);
     SavePeopleFile(Settings.PeopleFile.view());
     std::string expected = fixture;
     expected.replace(Group(0), 13, "\x0C* nezaradene");

@@ -322,7 +322,7 @@ inline void RunPeople(std::string_view bytes)
     try {
         ParsePeople(bytes, PeopleDb);
         Require(bytes.size() >= needed, "a file shorter than its counts was accepted");
-        NameUnassignedGroup();
+        NameUnassignedGroup(PeopleDb);
     } catch (const InOutError& e) {
         Require(e.code() == InOutError::ReadBeyondEnd, std::string("unexpected error: ") + e.what());
         Require(bytes.size() < needed, "a file long enough for its counts was refused");

@@ -29,7 +29,7 @@ inline void RunVCard(std::string_view text)
                     "a date read is a day of the year");
 
     const std::size_t before = PeopleDb.PersonCount;
-    const interchange::ContactImport result = interchange::AddContacts(PeopleDb, contacts, 0);
+    const interchange::ContactImport result = interchange::AddContacts(PeopleDb, contacts, NameDayDb, 0);
     Require(PeopleDb.PersonCount == before + result.added, "the count grows by the records added");
     Require(result.added + result.withoutDate + result.duplicates + result.notAdded == contacts.size(),
             "every contact is counted once");

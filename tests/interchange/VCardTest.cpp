@@ -190,7 +190,7 @@ TEST_F(ContactImportTest, AddsRecordsAsTheEditorMakesThem)
     Contact eva = MakeContact("Eva", "Malá", ContactDate{0, 11, 2}, ContactDate{2010, 6, 12});
     eva.nickname = "Evka";
 
-    const ContactImport result = AddContacts(*db, {eva}, std::nullopt);
+    const ContactImport result = AddContacts(*db, {eva}, NameDayDatabase{}, std::nullopt);
     EXPECT_EQ(result.added, 1u);
     ASSERT_EQ(db->PersonCount, 2);
     const PersonRecord& record = db->Persons[1];
@@ -236,7 +236,7 @@ TEST_F(ContactImportTest, SkipsContactsWithoutADateAndOnesAlreadyThere)
                      MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}), // an anniversary is enough
                      MakeContact("Eva", "Malá", std::nullopt, ContactDate{2011, 1, 1}), // same names, no birthday twice
                      MakeContact("Ján", "Novák", ContactDate{1986, 4, 15})},            // the one added above
-                    std::nullopt);
+                    NameDayDatabase{}, std::nullopt);
     EXPECT_EQ(result.added, 2u);
     EXPECT_EQ(result.withoutDate, 1u);
     EXPECT_EQ(result.duplicates, 3u);
@@ -258,7 +258,7 @@ TEST_F(ContactImportTest, StopsAtTheLimitAndCountsWhatIsLeft)
                     {MakeContact("A", "A", ContactDate{1980, 1, 1}), MakeContact("B", "B", std::nullopt),
                      MakeContact("C", "C", ContactDate{1980, 1, 1}), MakeContact("D", "D", ContactDate{1980, 1, 1}),
                      MakeContact("E", "E", ContactDate{1980, 1, 1})},
-                    std::nullopt);
+                    NameDayDatabase{}, std::nullopt);
     EXPECT_EQ(db->PersonCount, 255);
     EXPECT_EQ(result.added, 2u);
     EXPECT_EQ(result.withoutDate, 1u);
@@ -275,7 +275,7 @@ TEST_F(ContactImportTest, CutsNamesToTheirFieldsAndCountsLostCharacters)
         *db,
         {MakeContact("Maximiliánkovičko", "Nováková-Horváthová-Kráľová", ContactDate{1980, 1, 1}),
          MakeContact("Ωmega", "Σigma", ContactDate{1980, 1, 2}), MakeContact("Why?", "Not", ContactDate{1980, 1, 3})},
-        std::nullopt);
+        NameDayDatabase{}, std::nullopt);
     EXPECT_EQ(result.added, 3u);
     EXPECT_EQ(result.cut, 1u);
     EXPECT_EQ(result.replaced, 1u);
@@ -289,17 +289,18 @@ TEST_F(ContactImportTest, NameDayIsTheMainCalendarsFirstHit)
 {
     // Calendar 0 ("Český") has Petra earlier in the year than the main calendar 1 ("Slovenský"),
     // whose second names are in calendar 2 of the same title.
-    NameDayDb = NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8"
-                                                                     "esk\xFD",
-                                                                     1, {{30, "Petra"}}),
-                                                     CalendarFixture("Slovensk\xFD", 1, {{180, "Peter"}}),
-                                                     CalendarFixture("Slovensk\xFD", 0, {{181, "Petra"}})})
-                                           .bytes());
+    const NameDayDatabase nameDays =
+        NameDayDatabase::Parse(NameDayImage({CalendarFixture("\xC8"
+                                                             "esk\xFD",
+                                                             1, {{30, "Petra"}}),
+                                             CalendarFixture("Slovensk\xFD", 1, {{180, "Peter"}}),
+                                             CalendarFixture("Slovensk\xFD", 0, {{181, "Petra"}})})
+                                   .bytes());
     auto db = std::make_unique<PeopleDatabase>();
     AddContacts(*db,
                 {MakeContact("Petra", "A", ContactDate{1980, 1, 1}), MakeContact("Peter", "B", ContactDate{1980, 1, 1}),
                  MakeContact("Pavol", "C", ContactDate{1980, 1, 1})},
-                1);
+                nameDays, 1);
     ASSERT_EQ(db->PersonCount, 3);
     EXPECT_EQ(db->Persons[0].Events[1].Day, 30);
     EXPECT_EQ(db->Persons[0].Events[1].Month, 5) << "30 June, from the supplementary table";
@@ -338,10 +339,12 @@ TEST_F(ContactImportTest, AFileIsAddedWholeOrLeavesTheTableAsItWas)
         const std::string before = SerializePeople(PeopleDb);
 
         if (row.fails) {
-            EXPECT_ANY_THROW(interchange::ImportVCardFile(SystemPath("contacts.vcf"), std::nullopt));
+            EXPECT_ANY_THROW(
+                interchange::ImportVCardFile(PeopleDb, SystemPath("contacts.vcf"), NameDayDatabase{}, std::nullopt));
             EXPECT_EQ(SerializePeople(PeopleDb), before);
         } else {
-            const ContactImport result = interchange::ImportVCardFile(SystemPath("contacts.vcf"), std::nullopt);
+            const ContactImport result =
+                interchange::ImportVCardFile(PeopleDb, SystemPath("contacts.vcf"), NameDayDatabase{}, std::nullopt);
             EXPECT_EQ(result.added, row.added);
             EXPECT_EQ(result.withoutDate, 1u);
             ASSERT_EQ(PeopleDb.PersonCount, 2);

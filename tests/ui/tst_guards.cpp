@@ -624,7 +624,7 @@ private slots:
 
         QCOMPARE(CanSavePeopleWithoutAsking(), saves);
         const bool canSave = CanSavePeopleWithoutAsking();
-        PeopleDb.Persons[kelmorra::AppendPerson() - 1] = FixturePerson("Z", "vCard");
+        PeopleDb.Persons[kelmorra::AppendPerson(PeopleDb) - 1] = FixturePerson("Z", "vCard");
         if (canSave)
             QVERIFY(SavePeopleWithoutAsking());
         else if (state != 1)

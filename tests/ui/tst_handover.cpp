@@ -143,7 +143,7 @@ private slots:
         Click(Child<QToolButton>(Form1, "SpeedButton2"));
         QVERIFY(Form4->isVisible());
         if (unsavedBefore)
-            QVERIFY(kelmorra::AddGroup("Klub"));
+            QVERIFY(kelmorra::AddGroup(kelmorra::PeopleDb, "Klub"));
 
         const ToolRun run = Tool(kAddVCard).finish();
         QCOMPARE(run.status, 0);
@@ -160,7 +160,7 @@ private slots:
             QCOMPARE(m_folder->read(QStringLiteral("osobne.dat.bak")), before);
             QVERIFY(!kelmorra::PeopleChanged());
             // A change after it, for the exit question to save.
-            QVERIFY(kelmorra::AddGroup("Klub"));
+            QVERIFY(kelmorra::AddGroup(kelmorra::PeopleDb, "Klub"));
         }
 
         if (endTheProgram) {

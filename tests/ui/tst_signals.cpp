@@ -34,7 +34,7 @@ int RunEditedChild(int argc, char** argv)
     ErrorBox::SetRecording(true);
     CreateForms();
     Form1->show();
-    kelmorra::PeopleDb.Persons[kelmorra::AppendPerson() - 1] = FixturePerson("Nový", "Záznam");
+    kelmorra::PeopleDb.Persons[kelmorra::AppendPerson(kelmorra::PeopleDb) - 1] = FixturePerson("Nový", "Záznam");
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     return application.exec();
