@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/Version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -44,7 +46,7 @@ std::optional<int> RunCommandLine(int argc, char** argv)
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("neznámy argument '%1'").arg(parser.positionalArguments().front()));
     if (parser.isSet(version)) {
-        Print(stdout, QStringLiteral("kelmorra 1.2.1\n"));
+        Print(stdout, QStringLiteral("kelmorra " KELMORRA_VERSION "\n"));
         return 0;
     }
     Print(stdout, QStringLiteral("Použitie: kelmorra [--help | --version]\n"
