@@ -6,6 +6,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"
@@ -146,10 +147,10 @@ TEST_F(DataTool, NdataBuildPutsEachNameOfADayInItsOwnEntry)
     Settings.MainCalendar = 0;
     TodayInfo.dayOfYear = kJune29;
     EXPECT_EQ(BuildMainSummary().names, "Peter, Pavol, Petra");
-    const std::vector<NameDayHit> hits = FindNameDayHits("Petra");
+    const std::vector<NameDayHit> hits = FindNameDayHits(NameDayDb, "Petra");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].Calendar, 3);
-    EXPECT_EQ(NameDayHitLine(hits[0]), sk + " 29. 6");
+    EXPECT_EQ(NameDayHitLine(NameDayDb, hits[0]), sk + " 29. 6");
 }
 
 struct BadCalendar {
