@@ -31,6 +31,28 @@ private:
     std::string m_path;
 };
 
+// An open file descriptor of the system, closed with the object. Moving it hands the descriptor on.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const noexcept { return m_fd; }
+    // Closes now and returns close()'s result, since a failed close can mean lost data.
+    int close() noexcept;
+
+private:
+    int m_fd;
+};
+
 // The code of the error for a file larger than any valid file of its kind ("I/O error 27", the
 // system's number for a file that is too large).
 inline constexpr int kFileTooLarge = 27;
@@ -65,9 +87,6 @@ private:
 class FileReader {
 public:
     FileReader(const SystemPath& path, std::size_t maxSize);
-    ~FileReader();
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
 
     // Fills `size` bytes of `out`. When the file ends first, fills what is left and raises
     // "Read beyond end of file".
@@ -79,7 +98,7 @@ public:
 private:
     std::size_t readUpTo(void* out, std::size_t size);
 
-    int m_fd = -1;
+    FileDescriptor m_fd;
     std::size_t m_maxSize;
     std::size_t m_consumed = 0;
 };
