@@ -20,6 +20,8 @@ int __real_lstat(const char* path, struct stat* st);
 ssize_t __real_readlink(const char* path, char* buf, size_t size);
 int __real_access(const char* path, int mode);
 int __real_fchmod(int fd, mode_t mode);
+int __real_fchmodat(int dir, const char* path, mode_t mode, int flags);
+int __real_chmod(const char* path, mode_t mode);
 int __real_fsync(int fd);
 int __real_link(const char* from, const char* to);
 int __real_linkat(int fromDir, const char* from, int toDir, const char* to, int flags);
@@ -156,6 +158,11 @@ ssize_t __wrap_readlink(const char* path, char* buf, size_t size)
 
 int __wrap_access(const char* path, int mode) { return Fails("access") ? -1 : __real_access(path, mode); }
 int __wrap_fchmod(int fd, mode_t mode) { return Fails("fchmod") ? -1 : __real_fchmod(fd, mode); }
+int __wrap_fchmodat(int dir, const char* path, mode_t mode, int flags)
+{
+    return Fails("fchmodat") ? -1 : __real_fchmodat(dir, path, mode, flags);
+}
+int __wrap_chmod(const char* path, mode_t mode) { return Fails("chmod") ? -1 : __real_chmod(path, mode); }
 int __wrap_fsync(int fd) { return Fails("fsync") ? -1 : __real_fsync(fd); }
 
 int __wrap_link(const char* from, const char* to)

@@ -221,12 +221,15 @@ TEST_P(SaveCallFaultTest, EveryCallFailingLeavesTheOldOrTheNewFileWholeAndNothin
     const std::string file = FileOf(c.save);
     const std::string backup = file + ".bak";
     const bool keepsBackup = c.save == Save::PeopleFile;
+    // The settings and the people file are the user's alone: made 0600, their backup no more.
+    const bool isPrivate = c.save != Save::Export;
     FillTables();
     const Image oldFile{OldContent(c.save), 0640};
-    const Image oldBackup{"the backup before", 0600};
+    const Image oldBackup{"the backup before", 0604};
     const bool hadFile = c.before != Before::Nothing;
     const bool hadBackup = c.before == Before::FileAndBackup;
-    const Image newFile{NewContent(c.save), hadFile ? oldFile.mode : (0666 & ~CreationMask())};
+    const Image newFile{NewContent(c.save), hadFile ? oldFile.mode : ((isPrivate ? 0600 : 0666) & ~CreationMask())};
+    const Image oldFileKept{oldFile.bytes, isPrivate ? oldFile.mode & 0600 : oldFile.mode};
     const std::size_t descriptors = OpenDescriptors();
 
     for (int failCall = 1;; ++failCall) {
@@ -251,9 +254,17 @@ TEST_P(SaveCallFaultTest, EveryCallFailingLeavesTheOldOrTheNewFileWholeAndNothin
         } else {
             EXPECT_EQ(target, std::optional(newFile));
         }
-        // The backup before, or the file the save replaced: never a part of one.
+        // The backup before, or the file the save replaced: never a part of one. The replaced
+        // file keeps the bits it had as the file where they could not be narrowed, and where the
+        // save failed once the backup was a second name of the file (then it is the file itself,
+        // which a failed save leaves as it was).
         const std::optional<Image> kept = Look(backup);
-        const bool keptOld = keepsBackup && hadFile && kept == std::optional(oldFile);
+        const bool notNarrowed =
+            outcome.failed || std::any_of(outcome.calls.begin(), outcome.calls.end(), [](const std::string& call) {
+                return call == "chmod!" || call == "fchmodat!";
+            });
+        const bool keptOld = keepsBackup && hadFile &&
+                             (kept == std::optional(oldFileKept) || (notNarrowed && kept == std::optional(oldFile)));
         const bool keptBefore = hadBackup ? kept == std::optional(oldBackup) : !kept.has_value();
         EXPECT_TRUE(keptOld || keptBefore) << "the backup: " << ::testing::PrintToString(kept);
 
@@ -272,7 +283,7 @@ TEST_P(SaveCallFaultTest, EveryCallFailingLeavesTheOldOrTheNewFileWholeAndNothin
             // and the backup is the file it replaced.
             EXPECT_FALSE(outcome.failed);
             if (keepsBackup && hadFile) {
-                EXPECT_EQ(kept, std::optional(oldFile));
+                EXPECT_EQ(kept, std::optional(oldFileKept));
                 EXPECT_EQ(Called(outcome.calls, "link"), c.medium.noSwap);
                 EXPECT_EQ(Called(outcome.calls, "read"), c.medium.noHardLinks) << "the backup is copied";
             }
@@ -373,7 +384,8 @@ TEST_F(SlowTransferTest, InterruptedAndShortReadsAndWritesMoveEveryByte)
         EXPECT_EQ(ReadFileHead(SystemPath("osobne.dat"), content.size()), content);
         EXPECT_EQ(ReadInPieces(SystemPath("osobne.dat"), content.size()), content);
         const std::vector<std::string> calls = seam::Disarm();
-        EXPECT_GT(static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "write")), 2 * content.size() / 97) << Joined(calls);
+        EXPECT_GT(static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "write")), 2 * content.size() / 97)
+            << Joined(calls);
         EXPECT_EQ(ReadFile("osobne.dat.bak"), before) << "the backup";
     }
 }
