@@ -16,6 +16,23 @@ void Print(std::FILE* stream, const QString& text)
     std::fflush(stream);
 }
 
+// An unknown option as the user wrote it, with its dashes ("--bogus", "-platform"): the parser
+// names it without them.
+QString AsGiven(const QStringList& arguments, const QString& name)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QLatin1String("--"))
+            break;
+        QString bare = word.section(u'=', 0, 0);
+        while (bare.startsWith(u'-'))
+            bare.remove(0, 1);
+        if (word.startsWith(u'-') && bare == name)
+            return word.section(u'=', 0, 0);
+    }
+    return QStringLiteral("--") + name;
+}
+
 } // namespace
 
 std::optional<int> RunCommandLine(int argc, char** argv)
@@ -40,8 +57,10 @@ std::optional<int> RunCommandLine(int argc, char** argv)
     };
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
-        return usageError(unknown.isEmpty() ? parser.errorText()
-                                            : QStringLiteral("neznáma voľba '%1'").arg(unknown.front()));
+        return usageError(
+            unknown.isEmpty()
+                ? parser.errorText()
+                : QStringLiteral("neznáma voľba '%1'").arg(AsGiven(QCoreApplication::arguments(), unknown.front())));
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("neznámy argument '%1'").arg(parser.positionalArguments().front()));

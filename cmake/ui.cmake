@@ -2,16 +2,17 @@
 # share, kelmorra_widgets (widgets/), which is built with the engine and Qt alone.
 # Relative to the top folder, which includes this file.
 set(KELMORRA_WIDGETS_SOURCES
-    widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h widgets/Activation.cpp widgets/Activation.h
+    widgets/Accessibility.cpp widgets/Accessibility.h widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h
+    widgets/Activation.cpp widgets/Activation.h
     widgets/ClickLabel.h widgets/DesktopNotifier.cpp widgets/DesktopNotifier.h widgets/ErrorBox.cpp
     widgets/ErrorBox.h widgets/IconCache.h widgets/Icons.cpp widgets/Icons.h widgets/PeopleSave.cpp
     widgets/PeopleSave.h widgets/QtText.cpp widgets/QtText.h widgets/SecondaryWindow.cpp
     widgets/SecondaryWindow.h widgets/SpinEdit.cpp widgets/SpinEdit.h widgets/Widgets.cpp widgets/Widgets.h)
 set(KELMORRA_UI_SOURCES
-    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/EndSignals.cpp
-    app/EndSignals.h app/QtSlovakTranslator.cpp app/QtSlovakTranslator.h app/SavePolicy.cpp app/SavePolicy.h
-    app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h app/Unit7.cpp app/Unit7.h
-    app/Unit8.cpp app/Unit8.h
+    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/DisplayCheck.cpp
+    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp app/QtSlovakTranslator.h
+    app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
+    app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
     people/PeopleInterchange.cpp people/PeopleInterchange.h people/Unit3.cpp people/Unit3.h people/Unit4.cpp
     people/Unit4.h people/Unit5.cpp people/Unit5.h people/Unit6.cpp people/Unit6.h
     settings/Unit2.cpp settings/Unit2.h)
