@@ -10,9 +10,9 @@ set(KELMORRA_WIDGETS_SOURCES
     widgets/SecondaryWindow.h widgets/SpinEdit.cpp widgets/SpinEdit.h widgets/Widgets.cpp widgets/Widgets.h)
 set(KELMORRA_UI_SOURCES
     app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/DisplayCheck.cpp
-    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp app/QtSlovakTranslator.h
-    app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
-    app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
+    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/HandOver.cpp app/HandOver.h
+    app/QtSlovakTranslator.cpp app/QtSlovakTranslator.h app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp
+    app/SingleInstance.h app/Unit1.cpp app/Unit1.h app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
     people/PeopleInterchange.cpp people/PeopleInterchange.h people/Unit3.cpp people/Unit3.h people/Unit4.cpp
     people/Unit4.h people/Unit5.cpp people/Unit5.h people/Unit6.cpp people/Unit6.h
     settings/Unit2.cpp settings/Unit2.h)

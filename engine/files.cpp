@@ -1,5 +1,6 @@
 #include "engine/files.h"
 
+#include "engine/descriptor.h"
 #include "engine/errors.h"
 #include "engine/text.h"
 
@@ -39,6 +40,8 @@ void CheckName(const std::string& path)
         throw InOutError(InOutError::InvalidFilename);
 }
 
+} // namespace
+
 // The file a save replaces: a symbolic link is followed so that the link stays a link.
 std::string SaveTarget(const std::string& path)
 {
@@ -69,6 +72,8 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 std::string NameOf(const std::string& path)
 {
@@ -357,19 +362,6 @@ bool MayHideAWrite(const FileStamp& stamp)
 }
 
 } // namespace
-
-FileDescriptor::~FileDescriptor()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-int FileDescriptor::close() noexcept
-{
-    const int rc = ::close(m_fd);
-    m_fd = -1;
-    return rc;
-}
 
 std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
 {

@@ -2,6 +2,8 @@
 // File access of the engine: checked reads that raise InOutError, and saves that replace a file
 // whole or not at all. Both touch regular files only: a folder, a pipe, a device or a socket is
 // refused with "File access denied" before a byte is read or written.
+#include "engine/descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,28 +32,6 @@ public:
 
 private:
     std::string m_path;
-};
-
-// An open file descriptor of the system, closed with the object. Moving it hands the descriptor on.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) noexcept : m_fd(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor();
-
-    int get() const noexcept { return m_fd; }
-    // Closes now and returns close()'s result, since a failed close can mean lost data.
-    int close() noexcept;
-
-private:
-    int m_fd;
 };
 
 // The code of the error for a file larger than any valid file of its kind ("I/O error 27", the
@@ -167,6 +147,12 @@ FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t m
 // nothing is there). Raises "Invalid filename" for a name that cannot be a file's, and for a circle
 // of links.
 SystemPath SaveTargetOf(const SystemPath& path);
+
+// The file a save of `path` replaces: its symbolic links followed, a link to a link too (the link
+// stays a link). Raises "Invalid filename" for a circle of links.
+std::string SaveTarget(const std::string& path);
+// The folder part of a path: "." for a bare name, "/" for a file at the top.
+std::string FolderOf(const std::string& path);
 
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any
