@@ -59,11 +59,12 @@ TForm1::TForm1() : QWidget(nullptr)
 
     const QFont bold10 = FormFont(10, true);
     const QFont bold8 = FormFont(8, true);
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Dnes je:"), 8, 16);
+    const kelmorra::MainCaptions& caption = kelmorra::kMainCaptions;
+    Label1 = MakeLabel(this, "Label1", ToQString(caption.today), 8, 16);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("xxx:xxx:xxx"), 104, 12, bold10);
-    Label3 = MakeLabel(this, "Label3", QStringLiteral("Aktuálny čas:"), 8, 32);
+    Label3 = MakeLabel(this, "Label3", ToQString(caption.clock), 8, 32);
     Label4 = MakeLabel(this, "Label4", QStringLiteral("xxx:xxx:xxx"), 104, 30, bold10);
-    Label8 = MakeLabel(this, "Label8", QStringLiteral("Kalendár:"), 8, 48);
+    Label8 = MakeLabel(this, "Label8", ToQString(caption.calendar), 8, 48);
     Label9 = new ClickLabel(this);
     Label9->setObjectName(QStringLiteral("Label9"));
     Label9->setFont(FormFont());
@@ -71,7 +72,7 @@ TForm1::TForm1() : QWidget(nullptr)
     Label9->move(104, 48);
     SetCaption(Label9, QStringLiteral("xxx"));
     Label9->setAccessibleName(QStringLiteral("Kalendár"));
-    Label6 = MakeLabel(this, "Label6", QStringLiteral("Sviatok má:"), 8, 72);
+    Label6 = MakeLabel(this, "Label6", ToQString(caption.names), 8, 72);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("xxx:xxx:xxx"), 104, 70, bold10, kMaroon);
 
     Panel1 = new QFrame(this);
@@ -79,19 +80,19 @@ TForm1::TForm1() : QWidget(nullptr)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel1->setLineWidth(2);
     Panel1->setGeometry(8, 104, 281, 121);
-    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("Veľké dni"), 96, 12, bold8);
-    Label11 = MakeLabel(Panel1, "Label11", QStringLiteral("Posledný:"), 8, 36, bold8);
+    Label5 = MakeLabel(Panel1, "Label5", ToQString(caption.greatDays), 96, 12, bold8);
+    Label11 = MakeLabel(Panel1, "Label11", ToQString(caption.last), 8, 36, bold8);
     Label12 = MakeLabel(Panel1, "Label12", QStringLiteral("xxx"), 96, 33, bold10, kOlive);
     Label15 = MakeLabel(Panel1, "Label15", QStringLiteral("xxx"), 96, 53, bold8, kOlive);
-    Label17 = MakeLabel(Panel1, "Label17", QStringLiteral("(p."), 8, 52);
+    Label17 = MakeLabel(Panel1, "Label17", ToQString(caption.daysSince), 8, 52);
     Label18 = MakeLabel(Panel1, "Label18", QStringLiteral("00"), 22, 52, FormFont(), kMaroon);
-    Label19 = MakeLabel(Panel1, "Label19", QStringLiteral("dňami)"), 38, 52);
-    Label13 = MakeLabel(Panel1, "Label13", QStringLiteral("Najbližší:"), 8, 76, bold8);
+    Label19 = MakeLabel(Panel1, "Label19", ToQString(caption.daysSinceEnd), 38, 52);
+    Label13 = MakeLabel(Panel1, "Label13", ToQString(caption.next), 8, 76, bold8);
     Label14 = MakeLabel(Panel1, "Label14", QStringLiteral("xxx"), 96, 73, bold10, kGreen);
     Label16 = MakeLabel(Panel1, "Label16", QStringLiteral("xxx"), 96, 92, bold8, kGreen);
-    Label20 = MakeLabel(Panel1, "Label20", QStringLiteral("(o"), 8, 92);
+    Label20 = MakeLabel(Panel1, "Label20", ToQString(caption.daysUntil), 8, 92);
     Label21 = MakeLabel(Panel1, "Label21", QStringLiteral("00"), 23, 92, FormFont(), kMaroon);
-    Label22 = MakeLabel(Panel1, "Label22", QStringLiteral("dní)"), 40, 92);
+    Label22 = MakeLabel(Panel1, "Label22", ToQString(caption.daysUntilEnd), 40, 92);
     // The calendar and the day counts read as whole phrases ("Kalendár: Slovenský", "(p. 8 dňami)");
     // the pieces around them are not read.
     for (QLabel* piece : {Label8, Label17, Label19, Label20, Label22})
@@ -281,7 +282,7 @@ void TForm1::NotifyTodayIfNew()
     if (!m_painted || m_shownDate.isEmpty() || m_shownDate == m_notifiedDate)
         return;
     m_notifiedDate = m_shownDate;
-    QStringList lines{QStringLiteral("Sviatok má: %1").arg(m_shownNames)};
+    QStringList lines{ToQString(kelmorra::kMainCaptions.names) + u' ' + m_shownNames};
     for (const kelmorra::EventReminder& reminder :
          kelmorra::EventReminders(kelmorra::PeopleDb, kelmorra::TodayInfo.dayOfYear))
         lines << ToQString(reminder.name) + ToQString(reminder.message);
@@ -315,7 +316,7 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
     m_shownNames = ToQString(summary.names);
     SetFittedCaption(Label7, m_shownNames, kClientSize.width() - 4);
     SetCaption(Label9, ToQString(summary.calendarTitle));
-    Label9->setAccessibleName(QStringLiteral("Kalendár: %1").arg(Label9->text()));
+    Label9->setAccessibleName(ToQString(kelmorra::kMainCaptions.calendar) + u' ' + Label9->text());
     DrawReport(summary.report);
     const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
     SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);

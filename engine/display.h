@@ -3,8 +3,33 @@
 // needs no window system. Without a display attached nothing is shown.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelmorra {
+
+// The main window's captions (Windows-1250), each beside the value it names, in the window's order;
+// the data tool's `today` prints the same words.
+struct MainCaptions {
+    std::string_view today, clock, calendar, names;
+    // The great-days panel: its title, then "Posledný:" NAME and "(p." DAYS "dňami)", "Najbližší:"
+    // NAME and "(o" DAYS "dní)".
+    std::string_view greatDays, last, daysSince, daysSinceEnd, next, daysUntil, daysUntilEnd;
+};
+inline constexpr MainCaptions kMainCaptions{
+    "Dnes je:",
+    "Aktu\xE1lny \xE8"
+    "as:",
+    "Kalend\xE1r:",
+    "Sviatok m\xE1:",
+    "Ve\xBEk\xE9 dni",
+    "Posledn\xFD:",
+    "(p.",
+    "d\xF2"
+    "ami)",
+    "Najbli\x9E\x9A\xED:",
+    "(o",
+    "dn\xED)",
+};
 
 struct SummaryView;
 

@@ -70,16 +70,17 @@ public:
 void Print(const TextDisplay& display, std::ostream& out)
 {
     const SummaryView& view = display.summary;
-    const auto u = [](const std::string& cp1250) { return Utf8FromCp1250(cp1250); };
-    out << "Dnes je: " << u(display.date) << '\n'
-        << "Kalendár: " << u(view.calendarTitle) << '\n'
-        << "Sviatok má: " << u(view.names) << '\n';
+    const auto u = [](std::string_view cp1250) { return Utf8FromCp1250(cp1250); };
+    const MainCaptions& c = kMainCaptions;
+    out << u(c.today) << ' ' << u(display.date) << '\n'
+        << u(c.calendar) << ' ' << u(view.calendarTitle) << '\n'
+        << u(c.names) << ' ' << u(view.names) << '\n';
     if (!view.panelAndReportVisible)
         return;
-    out << "Posledný: " << u(view.lastName) << '\n'
-        << "(p. " << view.lastDays << " dňami) " << u(view.lastDescription) << '\n'
-        << "Najbližší: " << u(view.nextName) << '\n'
-        << "(o " << view.nextDays << " dní) " << u(view.nextDescription) << '\n'
+    out << u(c.last) << ' ' << u(view.lastName) << '\n'
+        << u(c.daysSince) << ' ' << view.lastDays << ' ' << u(c.daysSinceEnd) << ' ' << u(view.lastDescription) << '\n'
+        << u(c.next) << ' ' << u(view.nextName) << '\n'
+        << u(c.daysUntil) << ' ' << view.nextDays << ' ' << u(c.daysUntilEnd) << ' ' << u(view.nextDescription) << '\n'
         << '\n';
     for (const ReportLine& line : view.report)
         out << u(line.text) << '\n';
