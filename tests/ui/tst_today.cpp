@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 std::string SettingsFile(int mainCalendar, int showMode)
@@ -107,6 +109,14 @@ private slots:
         const QStringList printed = ToolLines(folder.path(), date, &errors);
         QCOMPARE(errors, QString());
         QCOMPARE(printed, window);
+        // The captions are the ones the window has always shown, word for word.
+        const QStringList captions{
+            "Dnes je: ", "Kalendár: ", "Sviatok má: ", "Posledný: ", "(p. ", "Najbližší: ", "(o "};
+        const QStringList ends{"", "", "", "", " dňami) ", "", " dní) "};
+        for (qsizetype i = 0; i < std::min(printed.size(), captions.size()); ++i) {
+            QVERIFY2(printed[i].startsWith(captions[i]), qPrintable(printed[i]));
+            QVERIFY2(printed[i].contains(ends[i]), qPrintable(printed[i]));
+        }
         // The fixture shows what it is meant to: the reminders' name lines are there.
         QCOMPARE(window.count(QStringLiteral("Ján Novák")) + window.count(QStringLiteral("Evka")) +
                      window.count(QStringLiteral("Ľudo Priestupný")),
