@@ -1,6 +1,7 @@
 // people ics / people add-vcard: the people file to and from other programs' calendars and
 // address books.
 #include "tools/commands.h"
+#include "tools/exchange.h"
 
 #include "engine/errors.h"
 #include "engine/namedaydb.h"
@@ -26,6 +27,8 @@ const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (nd
                                     "  --calendar N      its main calendar: the Nth offered calendar, from 0 as\n"
                                     "                    in the settings (default 0)\n";
 
+} // namespace
+
 std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
 {
     const std::string bytes = ReadInput(SystemPath(file));
@@ -38,8 +41,6 @@ std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
     return db;
 }
 
-// Loads --namedays into NameDayDb and gives the index of the calendar --calendar names; nullopt
-// without --namedays.
 std::optional<int> NameDayCalendar(const Args& args)
 {
     if (!args.has("--namedays")) {
@@ -60,6 +61,18 @@ std::optional<int> NameDayCalendar(const Args& args)
                         std::to_string(position) + " is not one of them");
     return offered[static_cast<std::size_t>(position)];
 }
+
+std::unique_ptr<PeopleDatabase> NewPeopleDatabase()
+{
+    auto db = std::make_unique<PeopleDatabase>();
+    for (const char* group : kDefaultGroups)
+        db->Groups.names[db->GroupCount++].assign(group);
+    return db;
+}
+
+const std::string& NameDayOptionsHelp() { return kNameDayOptions; }
+
+namespace {
 
 int RunIcs(const Args& args, std::ostream&)
 {
@@ -86,9 +99,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     if (exists) {
         db = ReadPeople(peopleFile);
     } else {
-        db = std::make_unique<PeopleDatabase>();
-        for (const char* group : kDefaultGroups)
-            db->Groups.names[db->GroupCount++].assign(group);
+        db = NewPeopleDatabase();
     }
     const std::optional<int> calendar = NameDayCalendar(args);
 

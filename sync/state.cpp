@@ -1,0 +1,191 @@
+#include "sync/state.h"
+
+#include "engine/errors.h"
+#include "engine/text.h"
+#include "sync/http.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace kelmorra::sync {
+namespace {
+
+constexpr std::string_view kHeader = "kelmorra-sync state 1";
+
+// A field as the file holds it: every byte outside printable ASCII, and "%", as %XX.
+std::string Escape(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::string Unescape(std::string_view text, const std::string& where)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+            throw SyncError(where + ": not a sync state (a broken %-escape)");
+        out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        i += 2;
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(std::string_view line, const std::string& where)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t space = line.find(' ', start);
+        fields.push_back(Unescape(line.substr(start, space == std::string_view::npos ? space : space - start), where));
+        if (space == std::string_view::npos)
+            return fields;
+        start = space + 1;
+    }
+}
+
+const char* StatusName(CardState::Status status)
+{
+    switch (status) {
+    case CardState::Record:
+        return "record";
+    case CardState::WithoutDate:
+        return "no-date";
+    case CardState::Unreadable:
+        return "unreadable";
+    case CardState::Full:
+        return "full";
+    }
+    return "record";
+}
+
+} // namespace
+
+RecordKey KeyOf(const PersonRecord& record)
+{
+    const PersonEvent& birthday = record.Events[0];
+    return {record.FirstName.str(), record.Surname.str(), record.Nickname.str(),
+            birthday.Enabled ? std::to_string(birthday.Day) + "." + std::to_string(birthday.Month + 1) + "." +
+                                   std::to_string(birthday.Year)
+                             : "-"};
+}
+
+std::vector<std::size_t> FindByKey(const PeopleDatabase& db, const RecordKey& key)
+{
+    std::vector<std::size_t> found;
+    for (std::size_t n = 0; n < db.PersonCount; ++n)
+        if (KeyOf(db.Persons[n]) == key)
+            found.push_back(n);
+    return found;
+}
+
+SystemPath StatePath(const SystemPath& peopleFile) { return SystemPath(peopleFile.str() + ".sync"); }
+
+SyncState LoadState(const SystemPath& path)
+{
+    SyncState state;
+    std::string text;
+    try {
+        text = ReadWholeFile(path, std::size_t{16} << 20);
+    } catch (const InOutError& e) {
+        if (::access(path.c_str(), F_OK) != 0)
+            return state;
+        throw SyncError(path.str() + ": " + e.what());
+    }
+    LineReader reader(text);
+    if (reader.next() != kHeader)
+        throw SyncError(path.str() + ": not a sync state of this program");
+    for (std::size_t number = 2; !reader.atEnd(); ++number) {
+        const std::string_view line = reader.next();
+        if (line.empty())
+            continue;
+        const std::string where = path.str() + ":" + std::to_string(number);
+        const std::vector<std::string> f = Fields(line, where);
+        if (f[0] == "addressbooks" && f.size() >= 3) {
+            state.cardSource = f[1];
+            state.cardFilter = f[2];
+            state.addressBooks.assign(f.begin() + 3, f.end());
+        } else if (f[0] == "calendar" && f.size() == 3) {
+            state.calendarSource = f[1];
+            state.calendar = f[2];
+        } else if (f[0] == "card" && f.size() == 9) {
+            CardState card{f[1], f[2], f[3], CardState::Record, {f[5], f[6], f[7], f[8]}};
+            if (f[4] == "no-date")
+                card.status = CardState::WithoutDate;
+            else if (f[4] == "unreadable")
+                card.status = CardState::Unreadable;
+            else if (f[4] == "full")
+                card.status = CardState::Full;
+            else if (f[4] != "record")
+                throw SyncError(where + ": not a sync state (a card of status '" + f[4] + "')");
+            state.cards[card.url] = card;
+        } else if (f[0] == "event" && f.size() == 5) {
+            state.events[f[1]] = {f[1], f[2], f[3], f[4]};
+        } else {
+            throw SyncError(where + ": not a sync state (a line of " + std::to_string(f.size()) + " fields)");
+        }
+    }
+    return state;
+}
+
+void SaveState(const SystemPath& path, const SyncState& state)
+{
+    std::string text = std::string(kHeader) + "\n";
+    if (!state.cardSource.empty()) {
+        text += "addressbooks " + Escape(state.cardSource) + " " + Escape(state.cardFilter);
+        for (const std::string& book : state.addressBooks)
+            text += " " + Escape(book);
+        text += "\n";
+    }
+    if (!state.calendarSource.empty())
+        text += "calendar " + Escape(state.calendarSource) + " " + Escape(state.calendar) + "\n";
+    for (const auto& [url, card] : state.cards)
+        text += "card " + Escape(url) + " " + Escape(card.etag) + " " + Escape(card.uid) + " " +
+                StatusName(card.status) + " " + Escape(card.key.firstName) + " " + Escape(card.key.surname) + " " +
+                Escape(card.key.nickname) + " " + Escape(card.key.birthday) + "\n";
+    for (const auto& [uid, event] : state.events)
+        text += "event " + Escape(uid) + " " + Escape(event.url) + " " + Escape(event.etag) + " " +
+                Escape(event.hash) + "\n";
+    // The safe save keeps the permission bits of the file it replaces: a new state file is made
+    // private first, and an old one is made so again.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    try {
+        SaveFileSafely(path, text);
+    } catch (const InOutError& e) {
+        throw SyncError(path.str() + ": " + e.what());
+    }
+}
+
+} // namespace kelmorra::sync

@@ -1,0 +1,64 @@
+#pragma once
+// The sync state beside a people file, PEOPLEFILE.sync: a small text file (mode 0600) that holds,
+// for every card pulled, its address, ETag and UID and the key of the record it made, and for
+// every event pushed, its address, ETag and a hash of its text.
+#include "engine/files.h"
+#include "engine/people.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kelmorra::sync {
+
+// What finds a record again: the first name, surname, nickname and birthday the sync last wrote
+// (Windows-1250, as the record holds them). Numbers of records move; these stay until the user
+// edits them.
+struct RecordKey {
+    std::string firstName, surname, nickname;
+    std::string birthday; // "15.4.1985", "-" when disabled
+    friend bool operator==(const RecordKey&, const RecordKey&) = default;
+};
+
+RecordKey KeyOf(const PersonRecord& record);
+// The indexes of the records with that key.
+std::vector<std::size_t> FindByKey(const PeopleDatabase& db, const RecordKey& key);
+
+struct CardState {
+    enum Status { Record, WithoutDate, Unreadable, Full };
+    std::string url;
+    std::string etag;
+    std::string uid;
+    Status status = Record;
+    RecordKey key; // Record: the record it made or was linked to
+};
+
+struct EventState {
+    std::string uid;
+    std::string url;
+    std::string etag;
+    std::string hash;
+};
+
+struct SyncState {
+    // The address books found from a source address (and --addressbook), so that a later pull
+    // lists them at once.
+    std::string cardSource;
+    std::string cardFilter;
+    std::vector<std::string> addressBooks;
+    // The calendar found from a source address.
+    std::string calendarSource;
+    std::string calendar;
+    std::map<std::string, CardState> cards;   // by address
+    std::map<std::string, EventState> events; // by UID
+};
+
+// The state file of a people file: "PEOPLEFILE.sync".
+SystemPath StatePath(const SystemPath& peopleFile);
+
+// A missing file is an empty state; a file that is not a sync state raises a SyncError.
+SyncState LoadState(const SystemPath& path);
+// Replaces the file safely, readable and writable by its owner only.
+void SaveState(const SystemPath& path, const SyncState& state);
+
+} // namespace kelmorra::sync
