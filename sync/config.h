@@ -10,7 +10,7 @@ struct ServerSection {
     std::string url;
     std::string user;
     std::string passwordCommand;
-    std::string addressBook;            // [carddav] only
+    std::string addressBook;             // [carddav] only
     std::optional<std::string> namedays; // a name-day database; unset: the folder's ndata.dat
     std::optional<int> calendar;         // the Nth offered calendar; unset: the settings' main calendar
 };

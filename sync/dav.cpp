@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace kelmorra::sync {
 namespace {
@@ -92,7 +92,8 @@ struct DocDeleter {
 
 HttpResponse Propfind(HttpClient& http, const std::string& url, int depth, const std::string& props)
 {
-    return http.send({"PROPFIND", url,
+    return http.send({"PROPFIND",
+                      url,
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                       "<d:propfind xmlns:d=\"DAV:\" xmlns:card=\"urn:ietf:params:xml:ns:carddav\" "
                       "xmlns:cal=\"urn:ietf:params:xml:ns:caldav\"><d:prop>" +
@@ -174,20 +175,11 @@ std::string XmlEscape(std::string_view text)
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -197,8 +189,8 @@ std::vector<DavResource> ParseMultistatus(std::string_view xml, const std::strin
 {
     // No network, no entities expanded, no DTD loaded: the answer is data, never a program.
     std::unique_ptr<xmlDoc, DocDeleter> doc(
-        xmlReadMemory(xml.data(), static_cast<int>(std::min<std::size_t>(xml.size(), INT32_MAX)), base.c_str(),
-                      nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
+        xmlReadMemory(xml.data(), static_cast<int>(std::min<std::size_t>(xml.size(), INT32_MAX)), base.c_str(), nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!Is(root, kDav, "multistatus"))
         throw SyncError(base + ": the answer is not a WebDAV multistatus");
@@ -244,7 +236,8 @@ Discovery Discover(HttpClient& http, const std::string& url, CollectionKind kind
     if (!self || (HomeOf(*self, kind).empty() && self->principal.empty())) {
         // The host's well-known address, which redirects to where the service is.
         const std::string wellKnown =
-            ParseUrl(url).origin() + (kind == CollectionKind::AddressBook ? "/.well-known/carddav" : "/.well-known/caldav");
+            ParseUrl(url).origin() +
+            (kind == CollectionKind::AddressBook ? "/.well-known/carddav" : "/.well-known/caldav");
         self = Describe(http, wellKnown, answered);
         if (self && IsKind(*self, kind))
             return {{{answered, self->displayName}}, {}};
@@ -284,13 +277,13 @@ std::vector<DavResource> Multiget(HttpClient& http, const std::string& collectio
     for (std::size_t start = 0; start < resources.size(); start += kMultigetBatch) {
         std::string body = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<x:") +
                            (cards ? "addressbook-multiget" : "calendar-multiget") + " xmlns:d=\"DAV:\" xmlns:x=\"" +
-                           (cards ? kCardDav : kCalDav) + "\"><d:prop><d:getetag/><x:" +
-                           (cards ? "address-data" : "calendar-data") + "/></d:prop>";
+                           (cards ? kCardDav : kCalDav) +
+                           "\"><d:prop><d:getetag/><x:" + (cards ? "address-data" : "calendar-data") + "/></d:prop>";
         for (std::size_t i = start; i < std::min(resources.size(), start + kMultigetBatch); ++i)
             body += "<d:href>" + XmlEscape(resources[i].href) + "</d:href>";
         body += std::string("</x:") + (cards ? "addressbook-multiget" : "calendar-multiget") + ">";
-        const HttpResponse response = http.send(
-            {"REPORT", collection, body, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}});
+        const HttpResponse response =
+            http.send({"REPORT", collection, body, {"Depth: 1", "Content-Type: application/xml; charset=utf-8"}});
         if (response.status != 207)
             FailWithStatus(collection, response.status);
         for (DavResource& resource : ParseMultistatus(response.body, response.url))

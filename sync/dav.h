@@ -11,9 +11,9 @@ namespace kelmorra::sync {
 
 // One <response> of a multistatus answer, with the properties of its 2xx <propstat>.
 struct DavResource {
-    std::string href;   // as the server wrote it
-    std::string url;    // the href read against the request's address
-    int status = 0;     // of the response itself, else of its first propstat
+    std::string href; // as the server wrote it
+    std::string url;  // the href read against the request's address
+    int status = 0;   // of the response itself, else of its first propstat
     std::string etag;
     std::string displayName;
     bool collection = false;

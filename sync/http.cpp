@@ -59,8 +59,8 @@ int BeforeRequest(void* data, char* primaryIp, char*, int, int)
         return CURL_PREREQFUNC_ABORT;
     }
     if (transport.withCredentials && !IsLoopbackAddress(transport.connected)) {
-        transport.refusal = "the password is not sent unencrypted to " + transport.host + " (" + transport.connected +
-                            "); use https";
+        transport.refusal =
+            "the password is not sent unencrypted to " + transport.host + " (" + transport.connected + "); use https";
         return CURL_PREREQFUNC_ABORT;
     }
     return CURL_PREREQFUNC_OK;
@@ -100,7 +100,10 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* ta
     return size * count;
 }
 
-bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool IsRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -184,10 +187,9 @@ HttpClient::~HttpClient()
 
 HttpResponse HttpClient::send(const HttpRequest& request)
 {
-    const Url first = ParseUrl(request.url);
     HttpRequest current = request;
-    bool withCredentials = !m_credentials.empty();
     for (int redirect = 0;; ++redirect) {
+        const bool withCredentials = !m_credentials.empty() && ParseUrl(current.url).origin() == m_credentials.origin;
         HttpResponse response = once(current, withCredentials);
         if (!IsRedirect(response.status) || response.url.empty())
             return response;
@@ -198,8 +200,6 @@ HttpResponse HttpClient::send(const HttpRequest& request)
         if (from.scheme == "https" && to.scheme == "http")
             throw SyncError(current.url + ": the server redirects from https to plain http (" + response.url +
                             "); refused");
-        if (to.origin() != first.origin())
-            withCredentials = false;
         current.url = response.url;
     }
 }
@@ -261,8 +261,7 @@ HttpResponse HttpClient::once(const HttpRequest& request, bool withCredentials)
         throw SyncError(transport.refusal);
     if (result != CURLE_OK)
         throw SyncError(request.url + ": " + (error[0] ? error : curl_easy_strerror(result)));
-    if (transport.plainHttp &&
-        std::find(m_warned.begin(), m_warned.end(), transport.host) == m_warned.end()) {
+    if (transport.plainHttp && std::find(m_warned.begin(), m_warned.end(), transport.host) == m_warned.end()) {
         m_warned.push_back(transport.host);
         m_log << "kelmorra-sync: warning: " << url.origin() << " is reached by plain http, unencrypted ("
               << transport.connected << ")\n";

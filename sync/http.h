@@ -19,6 +19,9 @@ public:
 struct Credentials {
     std::string user;
     std::string password;
+    // The scheme, host and port of the address they were given for ("https://dav.example.org"):
+    // they go to that origin alone.
+    std::string origin;
     bool empty() const { return user.empty(); }
 };
 
@@ -32,9 +35,9 @@ struct HttpRequest {
 struct HttpResponse {
     long status = 0;
     std::string body;
-    std::string etag;        // the ETag header, quotes and all
+    std::string etag; // the ETag header, quotes and all
     std::string contentType;
-    std::string url;         // the address that answered, after redirects
+    std::string url; // the address that answered, after redirects
 };
 
 // The parts of an http or https address. An address of another scheme, or one that carries a user
@@ -42,8 +45,8 @@ struct HttpResponse {
 struct Url {
     std::string scheme; // "http", "https"
     std::string host;
-    std::string port;   // "" for the scheme's own
-    std::string path;   // from "/", with its query
+    std::string port; // "" for the scheme's own
+    std::string path; // from "/", with its query
     std::string origin() const;
 };
 Url ParseUrl(const std::string& url);
@@ -65,8 +68,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Sends the request and follows up to five redirects: never from https to http, and with the
-    // credentials only while the address stays on the first one's scheme, host and port. A failed
+    // Sends the request and follows up to five redirects, never from https to http. The
+    // credentials go only to their own origin, also after a redirect. A failed
     // connection, a timeout or a refused address raises a SyncError; any HTTP status is returned.
     HttpResponse send(const HttpRequest& request);
 

@@ -3,12 +3,12 @@
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/today.h"
+#include "sync/Version.h"
 #include "sync/config.h"
 #include "sync/http.h"
 #include "sync/pull.h"
 #include "sync/push.h"
 #include "sync/secret.h"
-#include "sync/Version.h"
 #include "tools/exchange.h"
 
 #include <cstdlib>
@@ -62,14 +62,17 @@ struct Server {
 
 Credentials Login(const Server& server)
 {
-    ParseUrl(server.url); // an address with a password in it is refused before anything is looked up
+    // An address with a password in it is refused before anything is looked up.
+    const std::string origin = ParseUrl(server.url).origin();
     if (server.user.empty()) {
         if (!server.passwordCommand.empty())
             throw tool::UsageError("--password-command needs --user");
         return {};
     }
-    return {server.user, server.passwordCommand.empty() ? PasswordFromKeyring(server.url, server.user)
-                                                        : PasswordFromCommand(server.passwordCommand)};
+    return {server.user,
+            server.passwordCommand.empty() ? PasswordFromKeyring(server.url, server.user)
+                                           : PasswordFromCommand(server.passwordCommand),
+            origin};
 }
 
 int RunPull(const SystemPath& peopleFile, const Server& server, const std::string& addressBook,

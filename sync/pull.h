@@ -20,7 +20,7 @@ struct PullSettings {
 struct PullOutcome {
     std::size_t added = 0;
     std::size_t updated = 0;
-    std::size_t linked = 0;    // matched a record already there, which it now follows
+    std::size_t linked = 0; // matched a record already there, which it now follows
     std::size_t unchanged = 0;
     std::size_t withoutDate = 0;
     std::size_t unreadable = 0;

@@ -42,7 +42,8 @@ std::string MakeCalendar(HttpClient& http, const std::string& home)
                              "</d:displayname><c:supported-calendar-component-set><c:comp name=\"VEVENT\"/>"
                              "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>";
     for (int n = 1; n <= 9; ++n) {
-        const std::string url = WithSlash(home) + (n == 1 ? std::string("kelmorra") : "kelmorra-" + std::to_string(n)) + "/";
+        const std::string url =
+            WithSlash(home) + (n == 1 ? std::string("kelmorra") : "kelmorra-" + std::to_string(n)) + "/";
         const HttpResponse response =
             http.send({"MKCALENDAR", url, body, {"Content-Type: application/xml; charset=utf-8"}});
         if (response.status / 100 == 2)
@@ -74,7 +75,8 @@ std::string FindCalendar(HttpClient& http, const std::string& url, SyncState& st
 // The ETag of a resource that a PUT answered without one.
 std::string EtagOf(HttpClient& http, const std::string& url)
 {
-    const HttpResponse response = http.send({"PROPFIND", url,
+    const HttpResponse response = http.send({"PROPFIND",
+                                             url,
                                              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propfind "
                                              "xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>",
                                              {"Depth: 0", "Content-Type: application/xml; charset=utf-8"}});
@@ -154,8 +156,8 @@ PushOutcome Push(const PushSettings& settings, HttpClient& http)
             }
             if (response.status / 100 != 2)
                 FailWithStatus(url, response.status);
-            state.events[event.uid] = {event.uid, url,
-                                       response.etag.empty() ? EtagOf(http, url) : response.etag, event.hash};
+            state.events[event.uid] = {event.uid, url, response.etag.empty() ? EtagOf(http, url) : response.etag,
+                                       event.hash};
             ++(isNew ? outcome.added : outcome.changed);
         }
         for (auto it = state.events.begin(); it != state.events.end();) {

@@ -21,8 +21,8 @@ struct PushSettings {
 };
 
 struct PushOutcome {
-    std::size_t added = 0;     // new resources
-    std::size_t changed = 0;   // put again
+    std::size_t added = 0;   // new resources
+    std::size_t changed = 0; // put again
     std::size_t deleted = 0;
     std::size_t unchanged = 0;
     std::size_t conflicts = 0; // changed on the server (412): left as they are

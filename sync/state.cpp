@@ -75,14 +75,10 @@ std::vector<std::string> Fields(std::string_view line, const std::string& where)
 const char* StatusName(CardState::Status status)
 {
     switch (status) {
-    case CardState::Record:
-        return "record";
-    case CardState::WithoutDate:
-        return "no-date";
-    case CardState::Unreadable:
-        return "unreadable";
-    case CardState::Full:
-        return "full";
+    case CardState::Record: return "record";
+    case CardState::WithoutDate: return "no-date";
+    case CardState::Unreadable: return "unreadable";
+    case CardState::Full: return "full";
     }
     return "record";
 }
@@ -172,8 +168,8 @@ void SaveState(const SystemPath& path, const SyncState& state)
                 StatusName(card.status) + " " + Escape(card.key.firstName) + " " + Escape(card.key.surname) + " " +
                 Escape(card.key.nickname) + " " + Escape(card.key.birthday) + "\n";
     for (const auto& [uid, event] : state.events)
-        text += "event " + Escape(uid) + " " + Escape(event.url) + " " + Escape(event.etag) + " " +
-                Escape(event.hash) + "\n";
+        text += "event " + Escape(uid) + " " + Escape(event.url) + " " + Escape(event.etag) + " " + Escape(event.hash) +
+                "\n";
     // The safe save keeps the permission bits of the file it replaces: a new state file is made
     // private first, and an old one is made so again.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
