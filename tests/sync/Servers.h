@@ -131,7 +131,8 @@ public:
                   "[server]\nhosts = 127.0.0.1:" + std::to_string(port) +
                       "\n[auth]\ntype = htpasswd\nhtpasswd_filename = " + (m_folder / "users").string() +
                       "\nhtpasswd_encryption = plain\ndelay = 0\n[storage]\nfilesystem_folder = " +
-                      (m_folder / "storage").string() + "\n[rights]\ntype = owner_only\n[web]\ntype = none\n"
+                      (m_folder / "storage").string() +
+                      "\n[rights]\ntype = owner_only\n[web]\ntype = none\n"
                       "[logging]\nlevel = info\n");
         up = std::filesystem::exists("/usr/bin/radicale") &&
              process.start({"/usr/bin/radicale", "--config", (m_folder / "config").string()},

@@ -462,11 +462,11 @@ TEST(SyncTransport, AddressKindsAndRefusedAddresses)
         bool loopback, privateNet;
     };
     const Row rows[] = {
-        {"127.0.0.1", true, false},      {"127.8.9.10", true, false},     {"::1", true, false},
+        {"127.0.0.1", true, false},        {"127.8.9.10", true, false},   {"::1", true, false},
         {"::ffff:127.0.0.1", true, false}, {"10.1.2.3", false, true},     {"172.16.0.1", false, true},
-        {"172.31.255.255", false, true}, {"172.32.0.1", false, false},    {"192.168.1.5", false, true},
-        {"169.254.0.9", false, true},    {"fd00::5", false, true},        {"fe80::1", false, true},
-        {"8.8.8.8", false, false},       {"2001:db8::1", false, false},   {"::ffff:10.0.0.1", false, true},
+        {"172.31.255.255", false, true},   {"172.32.0.1", false, false},  {"192.168.1.5", false, true},
+        {"169.254.0.9", false, true},      {"fd00::5", false, true},      {"fe80::1", false, true},
+        {"8.8.8.8", false, false},         {"2001:db8::1", false, false}, {"::ffff:10.0.0.1", false, true},
         {"not an address", false, false},
     };
     for (const Row& row : rows) {
