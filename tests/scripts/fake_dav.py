@@ -8,6 +8,7 @@ when an Authorization header came, else "-").
                      server ends
   dies-in-push       an empty calendar; the first PUT is taken, the second one's connection is
                      dropped and the server ends
+  broken-card        an address book of two cards, the second of which is no vCard
   redirect URL       every request is redirected (307) to URL plus its path
   book               an empty address book at every path
 """
@@ -25,6 +26,13 @@ BOOK = ('<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:pa
         '<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>{more}</d:multistatus>')
 CARD = ('<d:response><d:href>/book/{n}.vcf</d:href><d:propstat><d:prop><d:getetag>"{n}"</d:getetag>'
         '</d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>')
+MULTIGET = ('<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:carddav">'
+            + ''.join('<d:response><d:href>/book/%d.vcf</d:href><d:propstat><d:prop><d:getetag>"%d"</d:getetag>'
+                      '<c:address-data>%s</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status>'
+                      '</d:propstat></d:response>' % (n, n, data) for n, data in (
+                          (1, 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Prv&#225;;Anna\r\nBDAY:19800101\r\nEND:VCARD\r\n'),
+                          (2, 'BEGIN:VCARD\r\nVERSION:3.0\r\nN:Never;Ended\r\n')))
+            + '</d:multistatus>')
 CALENDAR = ('<?xml version="1.0"?><d:multistatus xmlns:d="DAV:" xmlns:c="urn:ietf:params:xml:ns:caldav">'
             '<d:response><d:href>{path}</d:href><d:propstat><d:prop><d:resourcetype><d:collection/>'
             '<c:calendar/></d:resourcetype><d:displayname>Kelmorra</d:displayname></d:prop>'
@@ -70,6 +78,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.drop()
             more = CARD.format(n=1) + CARD.format(n=2) if depth == '1' else ''
             self.answer(207, BOOK.format(path='/book/', more=more))
+        elif MODE == 'broken-card':
+            if self.command == 'REPORT':
+                self.answer(207, MULTIGET)
+            else:
+                more = CARD.format(n=1) + CARD.format(n=2) if depth == '1' else ''
+                self.answer(207, BOOK.format(path='/book/', more=more))
         elif MODE == 'dies-in-push':
             if self.command == 'PUT':
                 puts += 1

@@ -438,6 +438,18 @@ TEST(SyncTransport, CredentialsDoNotFollowARedirectToAnotherHost)
     EXPECT_EQ(book.process.count(" auth"), 0u) << book.process.log();
 }
 
+TEST(SyncTransport, ACardThatCannotBeReadIsSkippedAndTheRestGoesOn)
+{
+    TempFolder folder;
+    FakeDav server("broken-card");
+    ASSERT_TRUE(server.up);
+    const ToolRun run = Sync("pull osobne.dat " + server.root() + "book/");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1 added, 0 updated, 0 linked, 0 unchanged, 1 skipped (0 without a date, 1 unreadable, 0 "
+                       "ambiguous, 0 full), 0 removed on the server\n");
+    EXPECT_EQ(People()->Persons[0].Surname.view(), "Prv\xE1");
+}
+
 TEST(SyncTransport, APushStoppedMidwayKeepsWhatWasPut)
 {
     TempFolder folder;
