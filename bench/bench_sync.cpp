@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <functional>
 
 extern char** environ;
 
@@ -32,7 +33,8 @@ constexpr int kPeople = 250; // four events each: 1,000 events
 
 double CpuMs(const rusage& usage)
 {
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // utime + stime of a process, in milliseconds.
@@ -162,7 +164,10 @@ void Report(benchmark::State& state, const std::vector<Run>& runs, const std::ve
     state.counters["wall_ms"] = wall / n;
 }
 
-void BM_Pull(benchmark::State& state)
+// Runs kelmorra-sync with `args` each iteration: after `fresh()` in a first run, and after one
+// run beforehand in a second run. `status` is the exit status the run must end with.
+void Measure(benchmark::State& state, const std::vector<std::string>& args, const std::function<void()>& fresh,
+             int status)
 {
     Bench& bench = TheBench();
     if (!bench.server->up) {
@@ -170,49 +175,6 @@ void BM_Pull(benchmark::State& state)
         return;
     }
     const bool second = state.range(0) == 1;
-    const fs::path people = bench.folder / "pull.dat";
-    const std::vector<std::string> args = {"pull", people.string(), bench.server->root(), "--user", "alice",
-                                           "--password-command", "echo secret"};
-    std::vector<Run> runs;
-    std::vector<double> serverMs;
-    if (second) {
-        fs::remove(people);
-        fs::remove(people.string() + ".sync");
-        RunSync(args, bench.folder);
-    }
-    for (auto _ : state) {
-        if (!second) {
-            state.PauseTiming();
-            fs::remove(people);
-            fs::remove(people.string() + ".sync");
-            state.ResumeTiming();
-        }
-        const double before = ProcessCpuMs(bench.server->process.pid());
-        runs.push_back(RunSync(args, bench.folder));
-        serverMs.push_back(ProcessCpuMs(bench.server->process.pid()) - before);
-        state.SetIterationTime(runs.back().wallMs / 1e3);
-        if (runs.back().status != 1) // 1,000 cards fill the people file: status 1
-            state.SkipWithError("the pull did not end as a full pull ends");
-    }
-    Report(state, runs, serverMs);
-}
-
-void BM_Push(benchmark::State& state)
-{
-    Bench& bench = TheBench();
-    if (!bench.server->up) {
-        state.SkipWithError("Radicale does not start here");
-        return;
-    }
-    const bool second = state.range(0) == 1;
-    const fs::path people = bench.folder / "events.dat";
-    const std::vector<std::string> args = {"push", people.string(), bench.server->root(), "--user", "alice",
-                                           "--password-command", "echo secret"};
-    Dav dav(bench.server->root());
-    auto fresh = [&] {
-        dav.send("DELETE", "alice/kelmorra/");
-        fs::remove(people.string() + ".sync");
-    };
     std::vector<Run> runs;
     std::vector<double> serverMs;
     if (second) {
@@ -229,10 +191,38 @@ void BM_Push(benchmark::State& state)
         runs.push_back(RunSync(args, bench.folder));
         serverMs.push_back(ProcessCpuMs(bench.server->process.pid()) - before);
         state.SetIterationTime(runs.back().wallMs / 1e3);
-        if (runs.back().status != 0)
-            state.SkipWithError("the push failed");
+        if (runs.back().status != status)
+            state.SkipWithError("kelmorra-sync ended with another status");
     }
     Report(state, runs, serverMs);
+}
+
+void BM_Pull(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    const fs::path people = bench.folder / "pull.dat";
+    // 1,000 cards fill the people file: the pull ends with status 1.
+    Measure(
+        state, {"pull", people.string(), bench.server->root(), "--user", "alice", "--password-command", "echo secret"},
+        [&] {
+            fs::remove(people);
+            fs::remove(people.string() + ".sync");
+        },
+        1);
+}
+
+void BM_Push(benchmark::State& state)
+{
+    Bench& bench = TheBench();
+    const fs::path people = bench.folder / "events.dat";
+    Dav dav(bench.server->root());
+    Measure(
+        state, {"push", people.string(), bench.server->root(), "--user", "alice", "--password-command", "echo secret"},
+        [&] {
+            dav.send("DELETE", "alice/kelmorra/");
+            fs::remove(people.string() + ".sync");
+        },
+        0);
 }
 
 BENCHMARK(BM_Pull)->ArgName("second")->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

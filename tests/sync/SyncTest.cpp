@@ -50,14 +50,6 @@ const PersonRecord* Find(const PeopleDatabase& db, std::string_view first, std::
     return nullptr;
 }
 
-int ThisYear()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
-
 // The events of a calendar text as the icalendar package reads them: UID -> start, rule, summary.
 std::map<std::string, std::vector<std::string>> ReadCalendar(const std::string& text)
 {
