@@ -11,6 +11,8 @@ when an Authorization header came, else "-").
   broken-card        an address book of two cards, the second of which is no vCard
   redirect URL       every request is redirected (307) to URL plus its path
   book               an empty address book at every path
+  tls DIR            the same over https, with DIR/cert.pem and DIR/key.pem (a certificate of its own
+                     that no system trusts)
 """
 import http.server
 import os
@@ -71,7 +73,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(207, '<html><body>Sign in</body></html>', 'text/html')
         elif MODE == 'redirect':
             self.answer(307, '', 'text/plain', [('Location', ARG + self.path)])
-        elif MODE == 'book':
+        elif MODE in ('book', 'tls'):
             self.answer(207, BOOK.format(path=self.path, more=''))
         elif MODE == 'dies-in-pull':
             if self.command == 'REPORT':
@@ -99,4 +101,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         raise AttributeError(name)
 
 
-http.server.ThreadingHTTPServer((HOST, PORT), Handler).serve_forever()
+server = http.server.ThreadingHTTPServer((HOST, PORT), Handler)
+if MODE == 'tls':
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(ARG, 'cert.pem'), os.path.join(ARG, 'key.pem'))
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+server.serve_forever()

@@ -172,13 +172,13 @@ public:
 class FakeDav {
 public:
     FakeDav(const std::string& mode, const std::string& arg = {}, const char* host = "127.0.0.1")
-        : port(FreePort(host)), m_host(host)
+        : port(FreePort(host)), m_host(host), m_tls(mode == "tls")
     {
         up = process.start({"/usr/bin/python3", KELMORRA_SOURCE_DIR "/tests/scripts/fake_dav.py", host,
                             std::to_string(port), mode, arg},
                            "fake-" + mode + "-" + std::to_string(port) + ".log", port, host);
     }
-    std::string root() const { return "http://" + m_host + ":" + std::to_string(port) + "/"; }
+    std::string root() const { return (m_tls ? "https://" : "http://") + m_host + ":" + std::to_string(port) + "/"; }
 
     int port;
     bool up = false;
@@ -186,6 +186,7 @@ public:
 
 private:
     std::string m_host;
+    bool m_tls;
 };
 
 // Requests of the tests' own, through the sync's HTTP client, to set up and change the server.

@@ -430,6 +430,22 @@ TEST(SyncTransport, CredentialsDoNotFollowARedirectToAnotherHost)
     EXPECT_EQ(book.process.count(" auth"), 0u) << book.process.log();
 }
 
+TEST(SyncTransport, ACertificateNoSystemTrustsIsRefused)
+{
+    TempFolder folder;
+    const ToolRun made = RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext "
+                                    "subjectAltName=IP:127.0.0.1 -days 2 -keyout key.pem -out cert.pem");
+    ASSERT_EQ(made.status, 0) << made.err;
+    FakeDav server("tls", folder.path().string());
+    ASSERT_TRUE(server.up);
+    const ToolRun run = Sync("pull osobne.dat " + server.root() + kLogin);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.err, "certificate")) << run.err;
+    EXPECT_FALSE(Has(run.err, "plain http"));
+    EXPECT_EQ(server.process.count("PROPFIND"), 0u) << "no request got through, and no password";
+    EXPECT_FALSE(fs::exists("osobne.dat"));
+}
+
 TEST(SyncTransport, ACardThatCannotBeReadIsSkippedAndTheRestGoesOn)
 {
     TempFolder folder;
