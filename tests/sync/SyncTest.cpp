@@ -237,6 +237,13 @@ TEST_F(RadicaleSync, PushPutsWhatChangedAndDeletesOnlyWhatItPut)
     EXPECT_EQ(events[jan], (std::vector<std::string>{"1985-04-15", "FREQ=YEARLY", "Narodeniny: Ján Novák", "-7"}));
     EXPECT_EQ(events[eva][0], std::to_string(ThisYear()) + "-11-02") << "without a year: this year";
 
+    // In a new year the event without a year starts in that year, and is put again.
+    const ToolRun newYear = RunCommand("faketime '" + std::to_string(ThisYear() + 1) +
+                                       "-01-02 12:00:00' '" KELMORRA_SYNC "' push osobne.dat " + root() + kLogin);
+    ASSERT_EQ(newYear.status, 0) << newYear.err;
+    EXPECT_EQ(newYear.out, "0 added, 1 changed, 0 deleted, 1 unchanged, 0 skipped (changed on the server)\n");
+    EXPECT_EQ(ReadCalendar(dav->get("alice/kelmorra/"))[eva][0], std::to_string(ThisYear() + 1) + "-11-02");
+
     // A foreign event with our UID ending, and the event of another people file's state.
     const std::string foreign = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
                                 "UID:foreign-1@kelmorra\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20260505\r\n"
@@ -358,6 +365,7 @@ TEST_F(RadicaleSync, RunReadsSyncConfAndRefusesOneOthersMayWrite)
     EXPECT_TRUE(Has(done.out, "pull: 1 added")) << done.out;
     EXPECT_TRUE(Has(done.out, "push: ")) << done.out;
     EXPECT_EQ(People("data/osobne.dat")->PersonCount, 1);
+    EXPECT_EQ(People("data/osobne.dat")->Persons[0].Events[1].Month, 6) << "Anna's name day, 26 July";
     const auto events = ReadCalendar(dav->get("alice/kelmorra/"));
     std::size_t nameDays = 0;
     for (const auto& [uid, fields] : events)
