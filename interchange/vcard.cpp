@@ -470,35 +470,16 @@ bool SamePerson(const PersonRecord& a, const PersonRecord& b)
     return false;
 }
 
-ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<int> nameDayCalendar)
+PersonRecord ContactRecord(const Contact& contact, std::optional<int> nameDayCalendar, const PersonRecord& base,
+                           bool& cut, bool& replaced)
 {
-    ContactAdd result;
-    if (!contact.birthday && !contact.anniversary) {
-        result.outcome = ContactAdd::WithoutDate;
-        return result;
-    }
-    // Built aside: the element behind the records keeps its bytes until the record is added.
-    PersonRecord record = db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)];
-    StoreName(record.FirstName, contact.firstName, result.cut, result.replaced);
-    StoreName(record.Surname, contact.surname, result.cut, result.replaced);
-    StoreName(record.Nickname, contact.nickname, result.cut, result.replaced);
+    PersonRecord record = base;
+    StoreName(record.FirstName, contact.firstName, cut, replaced);
+    StoreName(record.Surname, contact.surname, cut, replaced);
+    StoreName(record.Nickname, contact.nickname, cut, replaced);
     record.ShowNickname = 0;
     record.GroupNo = 1;
     SetEvent(record.Events[kBirthdayEvent], kBirthdayLabel, contact.birthday, kBirthdayWarning);
-    SetEvent(record.Events[kAnniversaryEvent], contact.anniversary ? kAnniversaryLabel : "", contact.anniversary,
-             contact.anniversary ? kBirthdayWarning : 0);
-
-    for (std::size_t n = 0; n < db.PersonCount; ++n)
-        if (SamePerson(db.Persons[n], record)) {
-            result.outcome = ContactAdd::Duplicate;
-            result.record = n;
-            return result;
-        }
-    if (db.PersonCount >= kMaxPersons) {
-        result.outcome = ContactAdd::Full;
-        return result;
-    }
-
     PersonEvent& nameDay = record.Events[1];
     nameDay.Label.assign(kNameDayLabel);
     nameDay.Day = 0;
@@ -511,12 +492,44 @@ ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<
             nameDay.Month = static_cast<std::uint8_t>(hit->Month - 1);
         }
     }
+    SetEvent(record.Events[kAnniversaryEvent], contact.anniversary ? kAnniversaryLabel : "", contact.anniversary,
+             contact.anniversary ? kBirthdayWarning : 0);
     for (std::size_t k = kAnniversaryEvent + 1; k < kEventsPerPerson; ++k)
         SetEvent(record.Events[k], "", std::nullopt, 0);
+    return record;
+}
 
+ContactAdd AddRecord(PeopleDatabase& db, const PersonRecord& record)
+{
+    ContactAdd result;
+    for (std::size_t n = 0; n < db.PersonCount; ++n)
+        if (SamePerson(db.Persons[n], record)) {
+            result.outcome = ContactAdd::Duplicate;
+            result.record = n;
+            return result;
+        }
+    if (db.PersonCount >= kMaxPersons) {
+        result.outcome = ContactAdd::Full;
+        return result;
+    }
     result.record = db.PersonCount;
     db.Persons[db.PersonCount++] = record;
     result.outcome = ContactAdd::Added;
+    return result;
+}
+
+ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<int> nameDayCalendar)
+{
+    if (!contact.birthday && !contact.anniversary)
+        return {};
+    bool cut = false;
+    bool replaced = false;
+    // Built on the element behind the records, which keeps its bytes until the record is added.
+    const PersonRecord record = ContactRecord(
+        contact, nameDayCalendar, db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)], cut, replaced);
+    ContactAdd result = AddRecord(db, record);
+    result.cut = cut;
+    result.replaced = replaced;
     return result;
 }
 

@@ -77,6 +77,14 @@ struct ContactAdd {
     bool replaced = false;  // Added: characters Windows-1250 cannot hold, shown as "?"
 };
 
+// The record a contact with a date makes, as AddContacts makes it, built on `base` (whose bytes
+// behind the texts it keeps); `cut` and `replaced` are set when a name lost characters.
+PersonRecord ContactRecord(const Contact& contact, std::optional<int> nameDayCalendar, const PersonRecord& base,
+                           bool& cut, bool& replaced);
+
+// Appends such a record unless the same person (SamePerson) is there or the database is full.
+ContactAdd AddRecord(PeopleDatabase& db, const PersonRecord& record);
+
 // Adds one contact to `db` as AddContacts does, and says what became of it.
 ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<int> nameDayCalendar);
 

@@ -1,5 +1,6 @@
 #include "sync/pull.h"
 
+#include "interchange/records.h"
 #include "interchange/vcard.h"
 #include "sync/dav.h"
 #include "sync/peoplefile.h"
@@ -107,9 +108,11 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
             cardText[fetched.url] = std::move(fetched.data);
     }
 
-    // The people database, from the cards in the order the server listed them.
+    // The changes, from the cards in the order the server listed them.
     PullOutcome outcome;
     std::set<std::string> present;
+    std::vector<interchange::RecordChange> changes;
+    std::vector<CardState> changed; // the state of the card of each change, but for its key
     for (const Book& book : listed) {
         for (const Listed& card : book.cards) {
             present.insert(card.url);
@@ -141,45 +144,58 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
             entry.uid = contact.uid;
 
             if (known != state.cards.end() && known->second.status == CardState::Record) {
-                const std::vector<std::size_t> records = FindByKey(*db, known->second.key);
-                if (records.size() > 1) {
+                const std::size_t records = interchange::FindByKey(*db, known->second.key).size();
+                if (records > 1) {
                     // Left as it was: the next pull tries again.
                     ++outcome.ambiguous;
                     continue;
                 }
-                if (records.size() == 1) {
-                    PersonRecord& record = db->Persons[records.front()];
-                    if (interchange::UpdateFromContact(record, contact))
-                        ++outcome.updated;
-                    else
-                        ++outcome.unchanged;
-                    entry.key = KeyOf(record);
-                    state.cards[card.url] = entry;
+                if (records == 1) {
+                    changes.push_back({interchange::RecordChange::Update, {}, known->second.key, contact});
+                    changed.push_back(entry);
                     continue;
                 }
                 // The user deleted its record; the card has changed since, so it comes in as new.
             }
-            const interchange::ContactAdd added = interchange::AddContact(*db, contact, settings.nameDayCalendar);
-            switch (added.outcome) {
-            case interchange::ContactAdd::Added:
-                ++outcome.added;
-                entry.key = KeyOf(db->Persons[added.record]);
-                break;
-            case interchange::ContactAdd::Duplicate:
-                ++outcome.linked;
-                entry.key = KeyOf(db->Persons[added.record]);
-                break;
-            case interchange::ContactAdd::WithoutDate:
+            if (!contact.birthday && !contact.anniversary) {
                 ++outcome.withoutDate;
                 entry.status = CardState::WithoutDate;
-                break;
-            case interchange::ContactAdd::Full:
-                ++outcome.full;
-                entry.status = CardState::Full;
-                break;
+                state.cards[card.url] = entry;
+                continue;
             }
-            state.cards[card.url] = entry;
+            bool cut = false;
+            bool replaced = false;
+            changes.push_back({interchange::RecordChange::Add,
+                               interchange::ContactRecord(
+                                   contact, settings.nameDayCalendar,
+                                   db->Persons[std::min<std::size_t>(db->PersonCount, kMaxPersons - 1)], cut, replaced),
+                               {},
+                               {}});
+            changed.push_back(entry);
         }
+    }
+
+    // Applied to the people file as read; the state follows what became of each change.
+    const std::vector<interchange::ChangeResult> results = interchange::ApplyRecordChanges(*db, changes);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        CardState entry = changed[i];
+        entry.key = results[i].key;
+        switch (results[i].outcome) {
+        case interchange::ChangeResult::Added: ++outcome.added; break;
+        case interchange::ChangeResult::Linked: ++outcome.linked; break;
+        case interchange::ChangeResult::Updated: ++outcome.updated; break;
+        case interchange::ChangeResult::Unchanged: ++outcome.unchanged; break;
+        case interchange::ChangeResult::Full:
+            ++outcome.full;
+            entry.status = CardState::Full;
+            break;
+        case interchange::ChangeResult::Missing:
+        case interchange::ChangeResult::Ambiguous:
+            // The record went or doubled meanwhile: the state stays as it was, for the next pull.
+            ++outcome.ambiguous;
+            continue;
+        }
+        state.cards[entry.url] = entry;
     }
     for (auto it = state.cards.begin(); it != state.cards.end();) {
         if (Inside(it->first, books) && present.count(it->first) == 0) {

@@ -77,24 +77,6 @@ const char* StatusName(CardState::Status status)
 
 } // namespace
 
-RecordKey KeyOf(const PersonRecord& record)
-{
-    const PersonEvent& birthday = record.Events[0];
-    return {record.FirstName.str(), record.Surname.str(), record.Nickname.str(),
-            birthday.Enabled ? std::to_string(birthday.Day) + "." + std::to_string(birthday.Month + 1) + "." +
-                                   std::to_string(birthday.Year)
-                             : "-"};
-}
-
-std::vector<std::size_t> FindByKey(const PeopleDatabase& db, const RecordKey& key)
-{
-    std::vector<std::size_t> found;
-    for (std::size_t n = 0; n < db.PersonCount; ++n)
-        if (KeyOf(db.Persons[n]) == key)
-            found.push_back(n);
-    return found;
-}
-
 SystemPath StatePath(const SystemPath& peopleFile) { return SystemPath(peopleFile.str() + ".sync"); }
 
 SyncState LoadState(const SystemPath& path)

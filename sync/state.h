@@ -4,6 +4,7 @@
 // every event pushed, its address, ETag and a hash of its text.
 #include "engine/files.h"
 #include "engine/people.h"
+#include "interchange/records.h"
 
 #include <map>
 #include <string>
@@ -11,18 +12,7 @@
 
 namespace kelmorra::sync {
 
-// What finds a record again: the first name, surname, nickname and birthday the sync last wrote
-// (Windows-1250, as the record holds them). Numbers of records move; these stay until the user
-// edits them.
-struct RecordKey {
-    std::string firstName, surname, nickname;
-    std::string birthday; // "15.4.1985", "-" when disabled
-    friend bool operator==(const RecordKey&, const RecordKey&) = default;
-};
-
-RecordKey KeyOf(const PersonRecord& record);
-// The indexes of the records with that key.
-std::vector<std::size_t> FindByKey(const PeopleDatabase& db, const RecordKey& key);
+using interchange::RecordKey;
 
 struct CardState {
     enum Status { Record, WithoutDate, Unreadable, Full };
