@@ -5,7 +5,9 @@
 #include "engine/people.h"
 #include "interchange/vcard.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmorra::interchange {
@@ -45,5 +47,13 @@ struct ChangeResult {
 
 // Applies the changes in order; a result for each.
 std::vector<ChangeResult> ApplyRecordChanges(PeopleDatabase& db, const std::vector<RecordChange>& changes);
+
+// A change and a result as one text of bytes, for handing them to another process: the kind, the
+// key's fields and the contact's, or the record's image, separated by 0x1F. nullopt for a text
+// that is not one.
+std::string EncodeChange(const RecordChange& change);
+std::optional<RecordChange> DecodeChange(std::string_view text);
+std::string EncodeResult(const ChangeResult& result);
+std::optional<ChangeResult> DecodeResult(std::string_view text);
 
 } // namespace kelmorra::interchange
