@@ -87,7 +87,7 @@ TEST(RecordChanges, AreAppliedByKeyAndTheSameThroughTheirEncodedForm)
     }
     const auto joined = [](std::initializer_list<const char*> parts) {
         std::string text;
-        for (const char* part : parts)
+        for (const char* const& part : parts)
             text += (&part == parts.begin() ? "" : "\x1F") + std::string(part);
         return text;
     };
