@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/SavePolicy.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
 #include "engine/people.h"
@@ -14,7 +15,6 @@
 #include "widgets/ClickLabel.h"
 #include "widgets/DesktopNotifier.h"
 #include "widgets/ErrorBox.h"
-#include "widgets/PeopleSave.h"
 #include "widgets/QtText.h"
 #include "widgets/SecondaryWindow.h"
 #include "widgets/Widgets.h"
@@ -150,7 +150,7 @@ TForm1::TForm1() : QWidget(nullptr)
         qApp, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager& manager) {
             // A question needs the session manager's leave, and the manager waits until released.
-            const bool ask = kelmorra::PeopleChanged() && kelmorra::PeopleLoadFailed() && manager.allowsInteraction();
+            const bool ask = kelmorra::PeopleChanged() && PeopleSaveWouldAsk() && manager.allowsInteraction();
             SaveAtSessionEnd(ask);
             if (ask)
                 manager.release();
@@ -161,6 +161,7 @@ TForm1::TForm1() : QWidget(nullptr)
     kelmorra::AttachMainDisplay(this);
     Timer1->start();
     RunHandler([this] { FormCreate(); });
+    RunHandler([] { ReportPeopleFileAtStartUp(); });
     m_creating = false;
 }
 
@@ -248,7 +249,7 @@ bool TForm1::MayEnd()
         return false;
     // A failed save is reported here, so that the close is refused rather than half done.
     try {
-        return SavePeopleFromWindows();
+        return SavePeopleAsking();
     } catch (const std::exception& error) {
         ErrorBox::Show(error);
         return false;
@@ -257,8 +258,7 @@ bool TForm1::MayEnd()
 
 void TForm1::SaveAtSessionEnd(bool mayAsk)
 {
-    if (kelmorra::PeopleChanged())
-        RunHandler([mayAsk] { SavePeopleFromWindows({}, mayAsk); });
+    RunHandler([mayAsk] { SavePeopleAtSessionEnd(mayAsk); });
 }
 
 void TForm1::paintEvent(QPaintEvent* event)
@@ -278,7 +278,8 @@ void TForm1::NotifyTodayIfNew()
         return;
     m_notifiedDate = m_shownDate;
     QStringList lines{QStringLiteral("Sviatok má: %1").arg(m_shownNames)};
-    for (const kelmorra::EventReminder& reminder : kelmorra::EventReminders())
+    for (const kelmorra::EventReminder& reminder :
+         kelmorra::EventReminders(kelmorra::PeopleDb, kelmorra::TodayInfo.dayOfYear))
         lines << ToQString(reminder.name) + ToQString(reminder.message);
     if (!m_notifier) {
         m_notifier = new DesktopNotifier(this);
