@@ -2,6 +2,7 @@
 
 #include "engine/errors.h"
 #include "sync/http.h"
+#include "tools/common.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -85,9 +86,9 @@ void SavePeopleFile(const SystemPath& file, const PeopleDatabase& db)
         throw SyncError(folder + ": Kelmorra is running with this folder; the people file was not written (end the "
                                  "program, or sync again later)");
     try {
-        SaveFileSafely(file, SerializePeople(db), Backup::Keep);
-    } catch (const InOutError& e) {
-        throw SyncError(file.str() + ": " + e.what());
+        tool::WritePeopleOutput(file, db);
+    } catch (const tool::ToolError& e) {
+        throw SyncError(e.what());
     }
 }
 

@@ -5,7 +5,8 @@
 
 namespace kelmorra::sync {
 
-// Writes `db` to the people file by the safe save, keeping the file it replaces as NAME.bak. While
+// Writes `db` to the people file as every save of one does (safely, the old file kept as NAME.bak,
+// a new one its owner's alone). While
 // the folder's lock (.kelmorra.lock) is held, by the program running there or by another writer,
 // nothing is written and a SyncError names the folder; the lock is held for the time of the save.
 void SavePeopleFile(const SystemPath& file, const PeopleDatabase& db);

@@ -144,15 +144,11 @@ void SaveState(const SystemPath& path, const SyncState& state)
     for (const auto& [uid, event] : state.events)
         text += "event " + Escape(uid) + " " + Escape(event.url) + " " + Escape(event.etag) + " " + Escape(event.hash) +
                 "\n";
-    // The safe save keeps the permission bits of the file it replaces: a new state file is made
-    // private first, and an old one is made so again.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) {
-        ::fchmod(fd, 0600);
-        ::close(fd);
-    }
+    // The safe save keeps the permission bits of a file it replaces: an old state file is made
+    // private again first.
+    ::chmod(path.c_str(), 0600);
     try {
-        SaveFileSafely(path, text);
+        SaveFileSafely(path, text, Backup::None, Access::Private);
     } catch (const InOutError& e) {
         throw SyncError(path.str() + ": " + e.what());
     }

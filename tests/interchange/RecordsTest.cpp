@@ -33,13 +33,13 @@ std::vector<RecordChange> Changes(const PeopleDatabase& db)
     const RecordKey anna = KeyOf(db.Persons[0]);
     return {
         Add(Person("Boris", "Druh\xC3\xBD", ContactDate{1981, 2, 2})),
-        Add(Person("Anna", "Prv\xC3\xA1", ContactDate{1980, 1, 1})), // Anna is there: linked
-        Add(Person("Cyril", "Tret\xC3\xAD", ContactDate{1982, 3, 3})),  // the 255th record
-        Add(Person("Dana", "Posledn\xC3\xA1", ContactDate{1983, 4, 4})), // full
+        Add(Person("Anna", "Prv\xC3\xA1", ContactDate{1980, 1, 1})),          // Anna is there: linked
+        Add(Person("Cyril", "Tret\xC3\xAD", ContactDate{1982, 3, 3})),        // the 255th record
+        Add(Person("Dana", "Posledn\xC3\xA1", ContactDate{1983, 4, 4})),      // full
         Update(anna, Person("Anna", "Prv\xC3\xA1", ContactDate{1980, 1, 1})), // the same: unchanged
         Update(anna, Person("Anna", "Nov\xC3\xA1", ContactDate{1980, 1, 2})),
-        Update(anna, Person("Anna", "Inak", std::nullopt)),               // the key moved on: missing
-        Update(KeyOf(db.Persons[1]), Person("X", "Y", std::nullopt)),      // two records with it
+        Update(anna, Person("Anna", "Inak", std::nullopt)),           // the key moved on: missing
+        Update(KeyOf(db.Persons[1]), Person("X", "Y", std::nullopt)), // two records with it
     };
 }
 
@@ -91,9 +91,9 @@ TEST(RecordChanges, AreAppliedByKeyAndTheSameThroughTheirEncodedForm)
             text += (&part == parts.begin() ? "" : "\x1F") + std::string(part);
         return text;
     };
-    for (const std::string& broken : {std::string(), joined({"add", "short"}), joined({"update", "a"}),
-                                      joined({"remove", "a", "b"}),
-                                      joined({"update", "a", "b", "", "-", "A", "B", "", "1980-13-01", ""})})
+    for (const std::string& broken :
+         {std::string(), joined({"add", "short"}), joined({"update", "a"}), joined({"remove", "a", "b"}),
+          joined({"update", "a", "b", "", "-", "A", "B", "", "1980-13-01", ""})})
         EXPECT_FALSE(DecodeChange(broken)) << broken;
     EXPECT_FALSE(DecodeResult(joined({"gone", "a", "b", "", "-"})));
     EXPECT_TRUE(DecodeResult(joined({"added", "a", "b", "", "-"})));
