@@ -70,6 +70,12 @@ for page in kelmorra kelmorra-data kelmorra-launch kelmorra-sync; do
     zcat "$file" | grep -q "^\.SH NAME" || fail "$page.1.gz has no NAME section"
 done
 
+# The network libraries are kelmorra-sync's alone: the program and the data tool start without them.
+for f in bin/kelmorra bin/kelmorra-data; do
+    ! ldd "$root/$f" | grep -E 'libcurl|libxml2|libsecret' || fail "$f links the sync's network libraries"
+done
+ldd "$root/bin/kelmorra-sync" | grep -q libcurl || fail "bin/kelmorra-sync does not link libcurl"
+
 # The sync's user service runs the installed tool; its timer is hourly.
 grep -qx "ExecStart=$prefix/bin/kelmorra-sync run" "$root/lib/systemd/user/kelmorra-sync.service" ||
     fail "kelmorra-sync.service does not run the installed kelmorra-sync"
