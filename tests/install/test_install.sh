@@ -74,7 +74,7 @@ done
 for f in bin/kelmorra bin/kelmorra-data; do
     ! ldd "$root/$f" | grep -E 'libcurl|libxml2|libsecret' || fail "$f links the sync's network libraries"
 done
-ldd "$root/bin/kelmorra-sync" | grep -q libcurl || fail "bin/kelmorra-sync does not link libcurl"
+ldd "$root/bin/kelmorra-sync" | grep libcurl >/dev/null || fail "bin/kelmorra-sync does not link libcurl"
 
 # The sync's user service runs the installed tool; its timer is hourly.
 grep -qx "ExecStart=$prefix/bin/kelmorra-sync run" "$root/lib/systemd/user/kelmorra-sync.service" ||

@@ -238,7 +238,9 @@ TEST_F(RadicaleSync, PushPutsWhatChangedAndDeletesOnlyWhatItPut)
     EXPECT_EQ(events[eva][0], std::to_string(ThisYear()) + "-11-02") << "without a year: this year";
 
     // In a new year the event without a year starts in that year, and is put again.
-    const ToolRun newYear = RunCommand("faketime '" + std::to_string(ThisYear() + 1) +
+    // (The faked clock is a preloaded library, which a sanitizer build must let come first.)
+    const ToolRun newYear = RunCommand("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" faketime '" +
+                                       std::to_string(ThisYear() + 1) +
                                        "-01-02 12:00:00' '" KELMORRA_SYNC "' push osobne.dat " + root() + kLogin);
     ASSERT_EQ(newYear.status, 0) << newYear.err;
     EXPECT_EQ(newYear.out, "0 added, 1 changed, 0 deleted, 1 unchanged, 0 skipped (changed on the server)\n");
