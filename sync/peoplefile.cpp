@@ -1,8 +1,8 @@
 #include "sync/peoplefile.h"
 
-#include "engine/errors.h"
 #include "sync/http.h"
 #include "tools/common.h"
+#include "tools/exchange.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,72 +21,54 @@ std::string FolderOf(const SystemPath& file)
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-// The folder's lock, taken as the program takes it (flock on .kelmorra.lock), for as long as the
-// object lives. A lock file made here is removed again, while still locked, as the program does.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) : m_path(folder + "/.kelmorra.lock")
-    {
-        const bool existed = ::access(m_path.c_str(), F_OK) == 0;
-        m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (m_fd < 0) {
-            // A folder where no lock file can be made (read-only) has no program writing in it.
-            return;
-        }
-        int locked;
-        do
-            locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-            m_held = true;
-            return;
-        }
-        m_made = !existed;
-    }
-    ~FolderLock()
-    {
-        if (m_fd < 0)
-            return;
-        if (m_made)
-            ::unlink(m_path.c_str());
-        ::close(m_fd);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    bool heldByOther() const { return m_held; }
-
-private:
-    std::string m_path;
-    int m_fd = -1;
-    bool m_held = false;
-    bool m_made = false;
-};
-
 } // namespace
 
-bool FolderLocked(const SystemPath& file)
+PeopleFileWriter::PeopleFileWriter(const SystemPath& file)
+    : m_file(file), m_lockFile(FolderOf(file) + "/.kelmorra.lock")
 {
-    const std::string path = FolderOf(file) + "/.kelmorra.lock";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    const bool existed = ::access(m_lockFile.c_str(), F_OK) == 0;
+    m_fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A folder where no lock file can be made (read-only) has no program writing in it; the save
+    // reports its own error.
+    if (m_fd < 0)
+        return;
+    int locked;
+    do
+        locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw SyncError(FolderOf(file) + ": Kelmorra is running with this folder; the people file was not written "
+                                         "(end the program, or sync again later)");
+    }
+    m_made = !existed;
 }
 
-void SavePeopleFile(const SystemPath& file, const PeopleDatabase& db)
+PeopleFileWriter::~PeopleFileWriter()
 {
-    const std::string folder = FolderOf(file);
-    const FolderLock lock(folder);
-    if (lock.heldByOther())
-        throw SyncError(folder + ": Kelmorra is running with this folder; the people file was not written (end the "
-                                 "program, or sync again later)");
+    if (m_fd < 0)
+        return;
+    // A lock file made here is removed while still locked, as the program does.
+    if (m_made)
+        ::unlink(m_lockFile.c_str());
+    ::close(m_fd);
+}
+
+std::unique_ptr<PeopleDatabase> PeopleFileWriter::read(bool& exists) const
+{
+    exists = std::filesystem::exists(m_file.str());
     try {
-        tool::WritePeopleOutput(file, db);
+        return exists ? tool::ReadPeople(m_file.str()) : tool::NewPeopleDatabase();
+    } catch (const tool::ToolError& e) {
+        throw SyncError(e.what());
+    }
+}
+
+void PeopleFileWriter::save(const PeopleDatabase& db) const
+{
+    try {
+        tool::WritePeopleOutput(m_file, db);
     } catch (const tool::ToolError& e) {
         throw SyncError(e.what());
     }

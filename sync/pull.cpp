@@ -5,9 +5,7 @@
 #include "sync/dav.h"
 #include "sync/peoplefile.h"
 #include "sync/state.h"
-#include "tools/exchange.h"
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -63,18 +61,9 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
 {
     const SystemPath statePath = StatePath(settings.peopleFile);
     SyncState state = LoadState(statePath);
-    const bool exists = std::filesystem::exists(settings.peopleFile.str());
-    std::unique_ptr<PeopleDatabase> db;
-    try {
-        db = exists ? tool::ReadPeople(settings.peopleFile.str()) : tool::NewPeopleDatabase();
-    } catch (const tool::ToolError& e) {
-        throw SyncError(e.what());
-    }
-    if (FolderLocked(settings.peopleFile))
-        throw SyncError(std::filesystem::path(settings.peopleFile.str()).parent_path().string() +
-                        ": Kelmorra is running with this folder; nothing was pulled (end the program, or sync again "
-                        "later)");
-    const std::string before = SerializePeople(*db);
+    // A first look, before the network: whether there is room, and that nobody holds the folder.
+    bool exists = false;
+    std::unique_ptr<PeopleDatabase> db = PeopleFileWriter(settings.peopleFile).read(exists);
 
     // The network: the listings, then the cards that are new or changed.
     std::vector<std::string> books = AddressBooks(http, settings, state, false);
@@ -107,6 +96,11 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
         for (DavResource& fetched : Multiget(http, book.url, CollectionKind::AddressBook, wanted))
             cardText[fetched.url] = std::move(fetched.data);
     }
+
+    // The people file again, as it is now, under the folder's lock until it is saved.
+    const PeopleFileWriter writer(settings.peopleFile);
+    db = writer.read(exists);
+    const std::string before = SerializePeople(*db);
 
     // The changes, from the cards in the order the server listed them.
     PullOutcome outcome;
@@ -211,7 +205,7 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
 
     // The people file first, then the state: a state never claims a record that was not kept.
     if (!exists || SerializePeople(*db) != before)
-        SavePeopleFile(settings.peopleFile, *db);
+        writer.save(*db);
     SaveState(statePath, state);
     return outcome;
 }
