@@ -1,58 +1,21 @@
 #include "sync/peoplefile.h"
 
+#include "engine/handover.h"
 #include "sync/http.h"
-#include "tools/common.h"
 #include "tools/exchange.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 namespace kelmorra::sync {
-namespace {
 
-std::string FolderOf(const SystemPath& file)
+PeopleFileWriter::PeopleFileWriter(const SystemPath& file) : m_file(file)
 {
-    const std::filesystem::path folder = std::filesystem::path(file.str()).parent_path();
-    return folder.empty() ? std::string(".") : folder.string();
-}
-
-} // namespace
-
-PeopleFileWriter::PeopleFileWriter(const SystemPath& file)
-    : m_file(file), m_lockFile(FolderOf(file) + "/.kelmorra.lock")
-{
-    const bool existed = ::access(m_lockFile.c_str(), F_OK) == 0;
-    m_fd = ::open(m_lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    // A folder where no lock file can be made (read-only) has no program writing in it; the save
-    // reports its own error.
-    if (m_fd < 0)
-        return;
-    int locked;
-    do
-        locked = ::flock(m_fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        ::close(m_fd);
-        m_fd = -1;
-        throw SyncError(FolderOf(file) + ": Kelmorra is running with this folder; the people file was not written "
-                                         "(end the program, or sync again later)");
+    try {
+        m_lock = std::make_unique<tool::FolderWriteLock>(file, tool::FolderWriteLock::HandOver::Allow);
+    } catch (const tool::ToolError& e) {
+        throw SyncError(e.what());
     }
-    m_made = !existed;
-}
-
-PeopleFileWriter::~PeopleFileWriter()
-{
-    if (m_fd < 0)
-        return;
-    // A lock file made here is removed while still locked, as the program does.
-    if (m_made)
-        ::unlink(m_lockFile.c_str());
-    ::close(m_fd);
 }
 
 std::unique_ptr<PeopleDatabase> PeopleFileWriter::read(bool& exists) const
@@ -72,6 +35,38 @@ void PeopleFileWriter::save(const PeopleDatabase& db) const
     } catch (const tool::ToolError& e) {
         throw SyncError(e.what());
     }
+}
+
+std::vector<interchange::ChangeResult> PeopleFileWriter::handOver(const std::vector<interchange::RecordChange>& changes,
+                                                                  bool& saved) const
+{
+    HandOverLine line{"sync-pull", {}};
+    line.add("people", std::filesystem::absolute(m_file.str()).string());
+    for (const interchange::RecordChange& change : changes)
+        line.add("change", interchange::EncodeChange(change));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
+    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
+    const HandOverCall call = CallRunningProgram(m_lock->runningProgram(), FormatHandOverLine(line), deadline);
+    const std::optional<HandOverLine> reply =
+        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    const std::string there = m_lock->folder() + ": the Kelmorra running in this folder ";
+    if (!reply)
+        throw SyncError(there + "did not answer in time; nothing was pulled, try again");
+    if (reply->kind == "busy")
+        throw SyncError(there + "is busy (a question, a file dialog or a save is open); nothing was pulled, try again");
+    if (reply->kind == "failed" || reply->kind == "refused")
+        throw SyncError(reply->value("message").value_or(there + "did not take the changes"));
+    std::vector<interchange::ChangeResult> results;
+    for (const std::string& text : reply->values("result"))
+        if (const std::optional<interchange::ChangeResult> result = interchange::DecodeResult(text))
+            results.push_back(*result);
+    const std::optional<std::string> savedField = reply->value("saved");
+    if (reply->kind != "done" || results.size() != changes.size() || !savedField)
+        throw SyncError(there + "gave an answer this tool does not know");
+    saved = *savedField != "no";
+    if (const std::optional<std::string> message = reply->value("message"))
+        throw SyncError(m_file.str() + ": not saved by the running program: " + *message);
+    return results;
 }
 
 } // namespace kelmorra::sync

@@ -169,8 +169,12 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
         }
     }
 
-    // Applied to the people file as read; the state follows what became of each change.
-    const std::vector<interchange::ChangeResult> results = interchange::ApplyRecordChanges(*db, changes);
+    // Applied to the people file as read, or by the running program to its own database; the
+    // state follows what became of each change.
+    const bool handedOver = writer.runningProgram() && !changes.empty();
+    bool saved = true;
+    const std::vector<interchange::ChangeResult> results =
+        handedOver ? writer.handOver(changes, saved) : interchange::ApplyRecordChanges(*db, changes);
     for (std::size_t i = 0; i < results.size(); ++i) {
         CardState entry = changed[i];
         entry.key = results[i].key;
@@ -204,7 +208,11 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
     state.addressBooks = books;
 
     // The people file first, then the state: a state never claims a record that was not kept.
-    if (!exists || SerializePeople(*db) != before)
+    if (handedOver && !saved)
+        throw SyncError(settings.peopleFile.str() +
+                        ": not saved; the program has unsaved changes (the records are in it; the next pull "
+                        "tries again)");
+    if (!writer.runningProgram() && (!exists || SerializePeople(*db) != before))
         writer.save(*db);
     SaveState(statePath, state);
     return outcome;

@@ -336,11 +336,14 @@ TEST_F(RadicaleSync, ErrorsEndWithStatusOneAndWriteNothing)
 TEST_F(RadicaleSync, NothingIsWrittenWhileTheProgramHoldsTheFolder)
 {
     dav->putCard("alice/kontakty/a.vcf", Card("a", "Anna", "Prv\xC3\xA1", "1980-01-01"));
-    const int lock = ::open(".kelmorra.lock", O_RDWR | O_CREAT, 0644);
+    // Held as the program holds it (its name in the lock file), without its socket.
+    WriteFile(".kelmorra.lock", std::to_string(::getpid()) + "\nKelmorra\nhost\n");
+    const int lock = ::open(".kelmorra.lock", O_RDWR);
     ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     const ToolRun held = Sync("pull osobne.dat " + root() + kLogin);
     EXPECT_EQ(held.status, 1);
-    EXPECT_TRUE(Has(held.err, "Kelmorra is running with this folder")) << held.err;
+    EXPECT_TRUE(Has(held.err, fs::canonical(".").string() + ": Kelmorra is running in this folder")) << held.err;
+    EXPECT_EQ(requests("PROPFIND"), 1u) << "refused before the network: only the test's own request";
     EXPECT_FALSE(fs::exists("osobne.dat"));
     EXPECT_FALSE(fs::exists("osobne.dat.sync"));
     ::close(lock);
