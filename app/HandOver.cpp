@@ -26,18 +26,26 @@ kelmorra::HandOverLine Reply(const char* kind, const std::string& message)
     return kelmorra::HandOverLine{kind, {}}.add("message", message);
 }
 
+// "refused" for a request on a people file that is not the program's.
+std::optional<kelmorra::HandOverLine> RefuseAnotherPeopleFile(const kelmorra::HandOverLine& request)
+{
+    const std::string people = request.value("people").value_or(std::string());
+    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
+    if (!people.empty() && kelmorra::IdentifyFile(kelmorra::SystemPath(people)) == kelmorra::IdentifyFile(current))
+        return std::nullopt;
+    return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
+                                ": Kelmorra is running there with another people file; close it first "
+                                "(nothing was written)");
+}
+
 } // namespace
 
 bool HandOverMustWait() { return !Form1 || QApplication::activeModalWidget() != nullptr; }
 
 kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
 {
-    const std::string people = request.value("people").value_or(std::string());
-    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
-    if (people.empty() || kelmorra::IdentifyFile(kelmorra::SystemPath(people)) != kelmorra::IdentifyFile(current))
-        return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
-                                    ": Kelmorra is running there with another people file; close it first "
-                                    "(nothing was written)");
+    if (std::optional<kelmorra::HandOverLine> refusal = RefuseAnotherPeopleFile(request))
+        return *refusal;
 
     ix::VCardFiles files;
     for (const std::string& file : request.values("vcard"))
@@ -88,12 +96,8 @@ kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
 
 kelmorra::HandOverLine AnswerSyncPull(const kelmorra::HandOverLine& request)
 {
-    const std::string people = request.value("people").value_or(std::string());
-    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
-    if (people.empty() || kelmorra::IdentifyFile(kelmorra::SystemPath(people)) != kelmorra::IdentifyFile(current))
-        return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
-                                    ": Kelmorra is running there with another people file; close it first "
-                                    "(nothing was written)");
+    if (std::optional<kelmorra::HandOverLine> refusal = RefuseAnotherPeopleFile(request))
+        return *refusal;
     std::vector<ix::RecordChange> changes;
     for (const std::string& text : request.values("change")) {
         const std::optional<ix::RecordChange> change = ix::DecodeChange(text);

@@ -44,27 +44,22 @@ std::vector<interchange::ChangeResult> PeopleFileWriter::handOver(const std::vec
     line.add("people", std::filesystem::absolute(m_file.str()).string());
     for (const interchange::RecordChange& change : changes)
         line.add("change", interchange::EncodeChange(change));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
-    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
-    const HandOverCall call = CallRunningProgram(m_lock->runningProgram(), FormatHandOverLine(line), deadline);
-    const std::optional<HandOverLine> reply =
-        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    HandOverLine reply;
+    try {
+        reply = tool::HandChangeOver(*m_lock, std::move(line), "nothing was pulled");
+    } catch (const tool::ToolError& e) {
+        throw SyncError(e.what());
+    }
     const std::string there = m_lock->folder() + ": the Kelmorra running in this folder ";
-    if (!reply)
-        throw SyncError(there + "did not answer in time; nothing was pulled, try again");
-    if (reply->kind == "busy")
-        throw SyncError(there + "is busy (a question, a file dialog or a save is open); nothing was pulled, try again");
-    if (reply->kind == "failed" || reply->kind == "refused")
-        throw SyncError(reply->value("message").value_or(there + "did not take the changes"));
     std::vector<interchange::ChangeResult> results;
-    for (const std::string& text : reply->values("result"))
+    for (const std::string& text : reply.values("result"))
         if (const std::optional<interchange::ChangeResult> result = interchange::DecodeResult(text))
             results.push_back(*result);
-    const std::optional<std::string> savedField = reply->value("saved");
-    if (reply->kind != "done" || results.size() != changes.size() || !savedField)
+    const std::optional<std::string> savedField = reply.value("saved");
+    if (reply.kind != "done" || results.size() != changes.size() || !savedField)
         throw SyncError(there + "gave an answer this tool does not know");
     saved = *savedField != "no";
-    if (const std::optional<std::string> message = reply->value("message"))
+    if (const std::optional<std::string> message = reply.value("message"))
         throw SyncError(m_file.str() + ": not saved by the running program: " + *message);
     return results;
 }

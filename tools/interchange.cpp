@@ -119,28 +119,18 @@ int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile,
     if (request.nameDays)
         line.add("namedays", Absolute(request.nameDays->str()))
             .add("calendar", std::to_string(request.calendarPosition));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
-    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
-    const HandOverCall call = CallRunningProgram(lock.runningProgram(), FormatHandOverLine(line), deadline);
-    const std::optional<HandOverLine> reply =
-        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    const HandOverLine reply = HandChangeOver(lock, std::move(line), "nothing was added");
     const std::string there = lock.folder() + ": the Kelmorra running in this folder ";
-    if (!reply)
-        throw ToolError(there + "did not answer in time; nothing was added, try again");
-    if (reply->kind == "busy")
-        throw ToolError(there + "is busy (a question, a file dialog or a save is open); nothing was added, try again");
-    if (reply->kind == "failed" || reply->kind == "refused")
-        throw ToolError(reply->value("message").value_or(there + "did not add the contacts"));
-    const std::optional<long long> status = WholeNumber(reply->value("status").value_or(""), 0, 255);
-    const std::optional<long long> notAdded = WholeNumber(reply->value("not-added").value_or(""), 0, 1 << 30);
-    if (reply->kind != "done" || !status || !notAdded)
+    const std::optional<long long> status = WholeNumber(reply.value("status").value_or(""), 0, 255);
+    const std::optional<long long> notAdded = WholeNumber(reply.value("not-added").value_or(""), 0, 1 << 30);
+    if (reply.kind != "done" || !status || !notAdded)
         throw ToolError(there + "gave an answer this tool does not know; nothing was added");
-    if (reply->value("saved") == "no")
+    if (reply.value("saved") == "no")
         std::cerr << "kelmorra-data: " << peopleFile << ": added to the running program; not yet saved\n";
-    if (const std::optional<std::string> message = reply->value("message"))
+    if (const std::optional<std::string> message = reply.value("message"))
         std::cerr << "kelmorra-data: " << peopleFile << ": " << *message << '\n';
     const int reported =
-        ReportAddition(peopleFile, reply->value("summary").value_or(""), static_cast<std::size_t>(*notAdded), out);
+        ReportAddition(peopleFile, reply.value("summary").value_or(""), static_cast<std::size_t>(*notAdded), out);
     return std::max(reported, static_cast<int>(*status));
 }
 
