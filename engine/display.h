@@ -17,15 +17,13 @@ struct MainCaptions {
 };
 inline constexpr MainCaptions kMainCaptions{
     "Dnes je:",
-    "Aktu\xE1lny \xE8"
-    "as:",
+    "Aktu\xE1lny \350as:", // in octal where a letter a-f follows
     "Kalend\xE1r:",
     "Sviatok m\xE1:",
     "Ve\xBEk\xE9 dni",
     "Posledn\xFD:",
     "(p.",
-    "d\xF2"
-    "ami)",
+    "d\362ami)",
     "Najbli\x9E\x9A\xED:",
     "(o",
     "dn\xED)",
