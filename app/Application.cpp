@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/EndSignals.h"
+#include "app/HandOver.h"
 #include "app/QtSlovakTranslator.h"
 #include "app/SavePolicy.h"
 #include "app/Unit1.h"
@@ -105,6 +106,11 @@ void ConnectForms()
         if (Form6)
             Form6->EndEditing();
     };
+    // A change the data tool or the sync hands over shows in the records list when it is open.
+    SetShowPeopleChange([] {
+        if (Form4 && Form4->isVisible())
+            Form4->RefreshRecordList();
+    });
     Form3->SetReturnFocusTo(Form4);
     Form5->SetReturnFocusTo(Form3);
     Form6->SetReturnFocusTo(Form3);

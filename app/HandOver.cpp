@@ -9,13 +9,13 @@
 #include "engine/text.h"
 #include "interchange/records.h"
 #include "interchange/vcard.h"
-#include "people/Unit4.h"
 #include "widgets/Widgets.h"
 
 #include <QApplication>
 
 #include <charconv>
 #include <exception>
+#include <utility>
 
 namespace ix = kelmorra::interchange;
 
@@ -38,7 +38,19 @@ std::optional<kelmorra::HandOverLine> RefuseAnotherPeopleFile(const kelmorra::Ha
                                 "(nothing was written)");
 }
 
+std::function<void()> g_showPeopleChange;
+
+// A change of the people database, shown in the windows and in the main window's summary.
+void ShowPeopleChange()
+{
+    if (g_showPeopleChange)
+        g_showPeopleChange();
+    kelmorra::MainSummary();
+}
+
 } // namespace
+
+void SetShowPeopleChange(std::function<void()> step) { g_showPeopleChange = std::move(step); }
 
 bool HandOverMustWait() { return !Form1 || QApplication::activeModalWidget() != nullptr; }
 
@@ -83,9 +95,7 @@ kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
                 message = kelmorra::Utf8FromCp1250(error.what());
             }
         }
-        if (Form4 && Form4->isVisible())
-            Form4->RefreshRecordList();
-        kelmorra::MainSummary();
+        ShowPeopleChange();
     }
     reply.add("status", std::to_string(status)).add("saved", saved).add("summary", ix::ImportSummary(result));
     reply.add("not-added", std::to_string(result.notAdded));
@@ -123,9 +133,7 @@ kelmorra::HandOverLine AnswerSyncPull(const kelmorra::HandOverLine& request)
                 message = kelmorra::Utf8FromCp1250(error.what());
             }
         }
-        if (Form4 && Form4->isVisible())
-            Form4->RefreshRecordList();
-        kelmorra::MainSummary();
+        ShowPeopleChange();
     }
     // "no" also when this pull changed nothing but the database holds other unsaved changes: a
     // record it linked to may be one of them, and the sync's state may claim only what is kept.

@@ -3,6 +3,12 @@
 // engine/handover.h that change the people database).
 #include "engine/handover.h"
 
+#include <functional>
+
+// What shows a handed-over change of the people database in the windows besides the main one (the
+// records list, when it is open); set by the program where it builds the windows.
+void SetShowPeopleChange(std::function<void()> step);
+
 // Whether a change must wait: a question box, a file dialog or a save is open, or the main window
 // is not there yet.
 bool HandOverMustWait();
