@@ -334,6 +334,46 @@ private slots:
         QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
     }
 
+    // Each activation that finds another summary draws the report anew, into the box's one
+    // document: none of the old reports stays behind.
+    void redrawingKeepsOneDocument()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        for (const char* surname : {"Malá", "Veľká", "Stredná", "Malá"}) {
+            kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", surname, 1, 4);
+            kelmorra::PeopleDb.PersonCount = 1;
+            Form1->FormActivate();
+            QVERIFY(ReportLines().contains(QStringLiteral("Eva %1").arg(QString::fromUtf8(surname))));
+        }
+        QCOMPARE(report->findChildren<QTextDocument*>().size(), 1);
+    }
+
+    // The same summary again leaves the report as the user has it (the place read included), but
+    // a report the user typed in is drawn again whole.
+    void anUnchangedSummaryRedrawsOnlyATypedInReport()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        const QStringList drawn = ReportLines();
+        report->moveCursor(QTextCursor::End);
+        const int end = report->textCursor().position();
+        Form1->FormActivate();
+        QCOMPARE(report->textCursor().position(), end);
+
+        QTest::keyClicks(report, "xyz");
+        QVERIFY(ReportLines().last().endsWith(QStringLiteral("xyz")));
+        Form1->FormActivate();
+        QCOMPARE(ReportLines(), drawn);
+        QCOMPARE(report->textCursor().position(), 0);
+        QVERIFY(!report->document()->isModified());
+        QVERIFY(!report->document()->isUndoAvailable());
+    }
+
     void buttonsBeforeTheOtherWindowsExistOpenThem_data()
     {
         QTest::addColumn<QString>("handler");
