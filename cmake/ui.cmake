@@ -32,7 +32,7 @@ add_custom_command(OUTPUT ${KELMORRA_ICON_CACHE}
 
 add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES} ${KELMORRA_ICON_CACHE})
 target_include_directories(kelmorra_ui PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine kelmorra_interchange Qt6::Widgets PRIVATE Qt6::DBus kelmorra_icon_art kelmorra_warnings)
+target_link_libraries(kelmorra_ui PUBLIC kelmorra_engine kelmorra_interchange_base Qt6::Widgets PRIVATE Qt6::DBus kelmorra_icon_art kelmorra_warnings)
 
 # The version every window shows, made from the one in CMakeLists.txt.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/app/Version.h @ONLY)
