@@ -63,13 +63,23 @@ inline std::string PeopleFileWithEventsToday(int events)
     using namespace kelmorra;
     const CivilDate today = CurrentDate();
     auto db = std::make_unique<PeopleDatabase>();
-    const char* const groups[] = {"* nezaradene", "Rodina", "Priatelia", ("Pr\xE1" "ca")};
+    const char* const groups[] = {"* nezaradene", "Rodina", "Priatelia",
+                                  ("Pr\xE1"
+                                   "ca")};
     for (const char* group : groups)
         db->Groups.names[db->GroupCount++].assign(group);
-    const char* const firstNames[] = {"J\xE1n", "M\xE1ria", "Peter", "Zuzana", "\x8Eigmund", "Eva", "Ladislav", "Ol'ga"};
+    const char* const firstNames[] = {"J\xE1n",     "M\xE1ria", "Peter",    "Zuzana",
+                                      "\x8Eigmund", "Eva",      "Ladislav", "Ol'ga"};
     // Windows-1250; a literal is split where a letter would be read as a further hex digit.
-    const char* const labels[] = {"Narodeniny",          "Meniny",          "V\xFDro\xE8ie svadby",
-                                  ("Prv\xE1 sch\xF4" "dzka"), ("Prom\xF3" "cia"), ("N\xE1stup do pr\xE1" "ce")};
+    const char* const labels[] = {"Narodeniny",
+                                  "Meniny",
+                                  "V\xFDro\xE8ie svadby",
+                                  ("Prv\xE1 sch\xF4"
+                                   "dzka"),
+                                  ("Prom\xF3"
+                                   "cia"),
+                                  ("N\xE1stup do pr\xE1"
+                                   "ce")};
     db->PersonCount = static_cast<std::uint8_t>(kMaxPersons);
     for (std::size_t n = 0; n < kMaxPersons; ++n) {
         PersonRecord& person = db->Persons[n];
@@ -241,10 +251,10 @@ struct Command {
 };
 
 struct Finished {
-    int status = -1;      // exit status, -1 when it did not exit
-    std::string output;   // what it wrote on stdout
-    double ms = 0;        // start to exit
-    double peakMb = 0;    // peak resident memory
+    int status = -1;    // exit status, -1 when it did not exit
+    std::string output; // what it wrote on stdout
+    double ms = 0;      // start to exit
+    double peakMb = 0;  // peak resident memory
     long long startNs = 0;
 };
 

@@ -28,8 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 
 namespace {
