@@ -281,7 +281,8 @@ void TForm1::NotifyTodayIfNew()
         return;
     m_notifiedDate = m_shownDate;
     QStringList lines{QStringLiteral("Sviatok má: %1").arg(m_shownNames)};
-    for (const kelmorra::EventReminder& reminder : kelmorra::EventReminders())
+    for (const kelmorra::EventReminder& reminder :
+         kelmorra::EventReminders(kelmorra::PeopleDb, kelmorra::TodayInfo.dayOfYear))
         lines << ToQString(reminder.name) + ToQString(reminder.message);
     if (!m_notifier) {
         m_notifier = new DesktopNotifier(this);

@@ -56,8 +56,8 @@ void BM_NameDaySearch(benchmark::State& state)
 {
     LoadNameDays();
     for (auto _ : state)
-        benchmark::DoNotOptimize(kelmorra::FindNameDayHits("Maria"));
-    state.counters["hits"] = static_cast<double>(kelmorra::FindNameDayHits("Maria").size());
+        benchmark::DoNotOptimize(kelmorra::FindNameDayHits(kelmorra::NameDayDb, "Maria"));
+    state.counters["hits"] = static_cast<double>(kelmorra::FindNameDayHits(kelmorra::NameDayDb, "Maria").size());
 }
 BENCHMARK(BM_NameDaySearch)->Unit(benchmark::kMicrosecond);
 

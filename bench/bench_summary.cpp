@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/state.h"
 #include "engine/summary.h"

@@ -275,6 +275,10 @@ public:
         throw InOutError::FromErrno(errno);
     }
 
+    // Gives the file under the temporary name the permission bits `mode`; a failure leaves the
+    // bits it had.
+    void setMode(mode_t mode) noexcept { ::fchmodat(AT_FDCWD, m_name.c_str(), mode, 0); }
+
     // Gives the file under the temporary name the name `name`; on failure it is removed with the
     // object.
     void moveTo(const std::string& name)
@@ -301,10 +305,11 @@ std::string BackupName(const std::string& target)
     return backup;
 }
 
-// The file at `target` (regular, with permission bits `mode`) becomes `target`.bak, for a file
-// system that cannot swap two names. A second name for the same file costs nothing and keeps its
-// bits; where the file system has no such names the bytes are copied.
-void KeepBackup(const std::string& target, mode_t mode)
+// The file at `target` (regular) becomes `target`.bak, for a file system that cannot swap two
+// names. A second name for the same file costs nothing and keeps its bits, and is the answer true;
+// where the file system has no such names the bytes are copied into a file of permission bits
+// `mode`.
+bool KeepBackup(const std::string& target, mode_t mode)
 {
     const std::string backup = BackupName(target);
     std::string linked;
@@ -320,13 +325,14 @@ void KeepBackup(const std::string& target, mode_t mode)
         copy.sync(mode);
         copy.close();
         copy.replaceTarget();
-        return;
+        return false;
     }
     if (::rename(linked.c_str(), backup.c_str()) != 0) {
         const int err = errno;
         ::unlink(linked.c_str());
         throw InOutError::FromErrno(err);
     }
+    return true;
 }
 
 bool IsLeftoverName(std::string_view entry, std::string_view base)
@@ -406,12 +412,12 @@ void FileReader::finish()
     }
 }
 
-void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup)
+void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup, Access access)
 {
     CheckName(path.str());
     const std::string target = SaveTarget(path.str());
 
-    mode_t mode = 0666 & ~[] {
+    mode_t mode = (access == Access::Private ? 0600 : 0666) & ~[] {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return mask;
@@ -425,6 +431,7 @@ void SaveFileSafely(const SystemPath& path, std::string_view content, Backup bac
             throw InOutError(InOutError::AccessDenied);
         mode = st.st_mode & 07777;
     }
+    const mode_t backupMode = access == Access::Private ? mode & 0600 : mode;
 
     TempFile temp(target);
     temp.write(content);
@@ -437,10 +444,16 @@ void SaveFileSafely(const SystemPath& path, std::string_view content, Backup bac
         temp.close();
         if (temp.swapWithTarget()) {
             // The save is done; a backup that cannot be named leaves the one before.
+            if (backupMode != mode)
+                temp.setMode(backupMode);
             temp.moveTo(backupName);
         } else {
-            KeepBackup(target, mode);
+            const bool sameFile = KeepBackup(target, backupMode);
             temp.replaceTarget();
+            // The backup is the old file itself, whose bits change only now that it has left the
+            // target's name.
+            if (sameFile && backupMode != mode)
+                ::chmod(backupName.c_str(), backupMode);
         }
     } else {
         temp.close();

@@ -86,14 +86,20 @@ private:
 
 enum class Backup { None, Keep };
 
+// Who may read what a save makes. A Shared file is made with 0666 less the file mask, as files
+// usually are; a Private one (the user's settings and people) with 0600 less the file mask, and
+// its backup keeps no more than the owner's bits of the file it copies.
+enum class Access { Shared, Private };
+
 // Replaces the file at `path` with `content`: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the target (a symbolic link is followed to its target
 // and stays a link; an existing file's permission bits are kept). A target that is not a regular
 // file, or whose owner may not write it (mode 0444), is refused with "File access denied", also
 // for the superuser. With Backup::Keep the file it replaces is kept first as NAME.bak beside it
-// (one generation, with the old file's permission bits). A failure raises InOutError and leaves
-// the old file as it was, with no temporary file behind.
-void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup = Backup::None);
+// (one generation, with the old file's permission bits, narrowed as `access` says). A failure
+// raises InOutError and leaves the old file as it was, with no temporary file behind.
+void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup = Backup::None,
+                    Access access = Access::Shared);
 
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any

@@ -6,10 +6,9 @@
 
 namespace kelmorra {
 
-std::vector<NameDayHit> FindNameDayHits(std::string_view name)
+std::vector<NameDayHit> FindNameDayHits(const NameDayDatabase& db, std::string_view name)
 {
     std::vector<NameDayHit> hits;
-    const NameDayDatabase& db = NameDayDb;
     const auto calendars = std::min<std::size_t>(static_cast<std::size_t>(db.calendarCount()), db.nameTables.size());
     for (std::size_t c = 0; c < calendars; ++c) {
         const NameTable& table = db.nameTables[c];
@@ -24,9 +23,10 @@ std::vector<NameDayHit> FindNameDayHits(std::string_view name)
     return hits;
 }
 
-std::string NameDayHitLine(const NameDayHit& hit)
+std::string NameDayHitLine(const NameDayDatabase& db, const NameDayHit& hit)
 {
-    return std::string(CalendarTitle(hit.Calendar)) + " " + std::to_string(hit.Day) + ". " + std::to_string(hit.Month);
+    return std::string(db.CalendarTitle(hit.Calendar)) + " " + std::to_string(hit.Day) + ". " +
+           std::to_string(hit.Month);
 }
 
 } // namespace kelmorra

@@ -7,6 +7,8 @@
 
 namespace kelmorra {
 
+class NameDayDatabase;
+
 struct NameDayHit {
     std::uint8_t Day = 0;
     std::uint8_t Month = 0; // counted from 1
@@ -14,11 +16,11 @@ struct NameDayHit {
     std::uint8_t Calendar = 0;
 };
 
-// Every entry of NameDayDb equal to `name` byte for byte, in calendar order and day order within a
+// Every entry of `db` equal to `name` byte for byte, in calendar order and day order within a
 // calendar. The blank calendar is not searched.
-std::vector<NameDayHit> FindNameDayHits(std::string_view name);
+std::vector<NameDayHit> FindNameDayHits(const NameDayDatabase& db, std::string_view name);
 
-// The picker's line for a hit: title, a space, day, ". ", month ("Slovenský 24. 12").
-std::string NameDayHitLine(const NameDayHit& hit);
+// The picker's line for a hit in `db`: title, a space, day, ". ", month ("Slovenský 24. 12").
+std::string NameDayHitLine(const NameDayDatabase& db, const NameDayHit& hit);
 
 } // namespace kelmorra

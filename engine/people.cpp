@@ -97,9 +97,14 @@ void LoadPeopleFile(std::string_view cp1250Name)
 // then still be undone by hand.
 void SavePeopleFile(std::string_view cp1250Name)
 {
-    SaveFileSafely(SystemPath::FromCp1250(cp1250Name), SerializePeople(PeopleDb), Backup::Keep);
+    WritePeopleFile(SystemPath::FromCp1250(cp1250Name), PeopleDb);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
+}
+
+void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db)
+{
+    SaveFileSafely(path, SerializePeople(db), Backup::Keep, Access::Private);
 }
 
 void NameUnassignedGroup() { PeopleDb.Groups.names[0].assign(kUnassignedGroupName); }

@@ -10,6 +10,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::size_t kMaxPersons = 255;
 inline constexpr std::size_t kMaxGroups = 32;
 inline constexpr std::size_t kEventsPerPerson = 6;
@@ -87,6 +89,9 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db);
 void LoadPeopleFile(std::string_view cp1250Name);
 // Writes PeopleDb to the people file named `cp1250Name`, replacing it safely.
 void SavePeopleFile(std::string_view cp1250Name);
+// Writes `db` to `path` as every save of a people file does: safely, the old file kept as
+// NAME.bak, and a new file readable by its owner alone.
+void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db);
 
 // Writes "* nezaradene" into group 0; the bytes behind its twelve characters keep what they held.
 void NameUnassignedGroup();

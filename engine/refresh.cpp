@@ -11,6 +11,8 @@
 
 namespace kelmorra {
 
+PStr<25> mainCalendarTitle;
+
 void LoadSettings()
 {
     ReadSettingsFile();
@@ -44,6 +46,17 @@ void RefreshToday()
         LoadGreatDays("sdata.dat", TodayInfo.dayOfYear);
     MainSummary();
 }
+
+SummaryInputs CurrentSummaryInputs() { return {Settings, NameDayDb, TodayInfo, PeopleDb, LastGreatDay, NextGreatDay}; }
+
+SummaryView BuildMainSummary()
+{
+    SummaryView view = BuildMainSummary(CurrentSummaryInputs());
+    mainCalendarTitle.assign(view.calendarTitle);
+    return view;
+}
+
+int MainCalendarIndex() { return MainCalendarIndex(NameDayDb, Settings.MainCalendar); }
 
 void MainSummary()
 {

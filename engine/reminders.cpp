@@ -11,12 +11,11 @@ int WarningWindowDays(std::uint8_t warnIndex)
     return warnIndex < std::size(kDays) ? kDays[warnIndex] : 10;
 }
 
-std::vector<EventReminder> EventReminders()
+std::vector<EventReminder> EventReminders(const PeopleDatabase& people, int today)
 {
     std::vector<EventReminder> reminders;
-    const int today = TodayInfo.dayOfYear;
-    for (std::size_t n = 0; n < PeopleDb.PersonCount; ++n) {
-        const PersonRecord& record = PeopleDb.Persons[n];
+    for (std::size_t n = 0; n < people.PersonCount; ++n) {
+        const PersonRecord& record = people.Persons[n];
         for (const PersonEvent& event : record.Events) {
             // A month outside the year (a name day never looked up stores 255) has no date to remind.
             if (event.Enabled == 0 || event.Month > 11)
@@ -47,10 +46,10 @@ std::vector<EventReminder> EventReminders()
     return reminders;
 }
 
-void AppendEventReminders(std::vector<ReportLine>& report)
+void AppendEventReminders(std::vector<ReportLine>& report, const PeopleDatabase& people, int today)
 {
     report.push_back(LineInStyleInForce(report, ""));
-    for (EventReminder& reminder : EventReminders()) {
+    for (EventReminder& reminder : EventReminders(people, today)) {
         report.push_back(NameLine(std::move(reminder.name)));
         report.push_back(MessageLine(std::move(reminder.message)));
     }

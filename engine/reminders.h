@@ -8,6 +8,8 @@
 
 namespace kelmorra {
 
+struct PeopleDatabase;
+
 // Days of warning for a warning index: 1, 2, 3, 4, 5, 6, 7, 14, 31; 10 for any other index.
 int WarningWindowDays(std::uint8_t warnIndex);
 
@@ -18,12 +20,11 @@ struct EventReminder {
     std::string message;
 };
 
-// The reminders of every enabled event of every record of PeopleDb that falls today or within its
-// window ahead, in record and event order.
-std::vector<EventReminder> EventReminders();
+// The reminders of every enabled event of every record of `people` that falls on day `today` of the
+// year or within its window ahead, in record and event order.
+std::vector<EventReminder> EventReminders(const PeopleDatabase& people, int today);
 
-// Appends an empty line, then two lines (name, message) for every enabled event of every record of
-// PeopleDb that falls today or within its window ahead, in record and event order.
-void AppendEventReminders(std::vector<ReportLine>& report);
+// Appends an empty line, then two lines (name, message) for each of those reminders.
+void AppendEventReminders(std::vector<ReportLine>& report, const PeopleDatabase& people, int today);
 
 } // namespace kelmorra

@@ -32,7 +32,8 @@ void ReadSettingsFile()
 void SaveSettings()
 {
     SaveFileSafely(SystemPath::FromCp1250(kSettingsFileName),
-                   std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings));
+                   std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings), Backup::None,
+                   Access::Private);
 }
 
 } // namespace kelmorra

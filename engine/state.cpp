@@ -4,6 +4,7 @@
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/today.h"

@@ -2,6 +2,7 @@
 
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
+#include "engine/people.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
 #include "engine/today.h"
@@ -10,8 +11,6 @@
 #include <utility>
 
 namespace kelmorra {
-
-PStr<25> mainCalendarTitle;
 
 namespace {
 
@@ -45,34 +44,40 @@ private:
     std::vector<Entry> m_tables;
 };
 
-int MainCalendarAmong(const std::vector<int>& offered)
+int MainCalendarAmong(const NameDayDatabase& db, const std::vector<int>& offered, std::int32_t mainCalendar)
 {
     const auto k = static_cast<std::int64_t>(offered.size());
-    const std::int64_t n = Settings.MainCalendar;
+    const std::int64_t n = mainCalendar;
     if (n >= 0 && n < k)
         return offered[static_cast<std::size_t>(n)];
     if (n == k)
-        return NameDayDb.calendarCount();
+        return db.calendarCount();
     return 0;
 }
 
 } // namespace
 
-int MainCalendarIndex() { return MainCalendarAmong(NameDayDb.OfferedCalendars()); }
-
-SummaryView BuildMainSummary()
+int MainCalendarIndex(const NameDayDatabase& db, std::int32_t mainCalendar)
 {
-    const NameDayDatabase& db = NameDayDb;
-    const int today = TodayInfo.dayOfYear;
+    return MainCalendarAmong(db, db.OfferedCalendars(), mainCalendar);
+}
+
+SummaryView BuildMainSummary(const SummaryInputs& in)
+{
+    const NameDayDatabase& db = in.namedays;
+    const SettingsRecord& settings = in.settings;
+    const int today = in.today.dayOfYear;
     const int lastCalendar = db.calendarCount();
     SummaryView view;
 
-    view.panelAndReportVisible = Settings.ShowMode == 0;
+    view.panelAndReportVisible = settings.ShowMode == 0;
 
     const std::vector<int> offered = db.OfferedCalendars();
-    const int main = MainCalendarAmong(offered);
-    mainCalendarTitle.assign(db.CalendarTitle(main));
-    const std::string_view title = mainCalendarTitle.view();
+    const int main = MainCalendarAmong(db, offered, settings.MainCalendar);
+    // The title as a title field holds it (the database's own titles are never longer).
+    PStr<25> mainTitle;
+    mainTitle.assign(db.CalendarTitle(main));
+    const std::string_view title = mainTitle.view();
 
     std::string names(db.DayNames(main, today));
     if (names == kNobody)
@@ -92,7 +97,7 @@ SummaryView BuildMainSummary()
     std::vector<ReportLine>& report = view.report;
     report.push_back(BoxDefaultLine("Dnes je " + std::to_string(today) + " den v roku"));
     report.push_back(
-        BoxDefaultLine(TodayInfo.isLeapYear == 1 ? "Tento rok je prestupn\xFD" : "Tento rok nie je prestupn\xFD"));
+        BoxDefaultLine(in.today.isLeapYear == 1 ? "Tento rok je prestupn\xFD" : "Tento rok nie je prestupn\xFD"));
     report.push_back(BoxDefaultLine(""));
     report.push_back(HeadingLine("Men\xE1"));
     report.push_back(TextLine(""));
@@ -100,7 +105,7 @@ SummaryView BuildMainSummary()
     // Offered calendars past the settings' 128 language flags count as not ticked.
     const TablesByTitle tablesByTitle(db);
     for (std::size_t o = 0; o < offered.size() && o < kLanguageFlags; ++o) {
-        if (Settings.ShowLanguage[o] == 0)
+        if (settings.ShowLanguage[o] == 0)
             continue;
         const std::string_view language = db.CalendarTitle(offered[o]);
         std::string line(language);
@@ -120,14 +125,14 @@ SummaryView BuildMainSummary()
         report.push_back(TextLine(std::move(line)));
     }
 
-    AppendEventReminders(report);
+    AppendEventReminders(report, in.people, today);
 
-    view.lastName = LastGreatDay.name.str();
-    view.lastDescription = LastGreatDay.description.str();
-    view.lastDays = DaysText(LastGreatDay.days);
-    view.nextName = NextGreatDay.name.str();
-    view.nextDescription = NextGreatDay.description.str();
-    view.nextDays = DaysText(NextGreatDay.days);
+    view.lastName = in.lastGreatDay.name.str();
+    view.lastDescription = in.lastGreatDay.description.str();
+    view.lastDays = DaysText(in.lastGreatDay.days);
+    view.nextName = in.nextGreatDay.name.str();
+    view.nextDescription = in.nextGreatDay.description.str();
+    view.nextDays = DaysText(in.nextGreatDay.days);
     return view;
 }
 

@@ -1,13 +1,18 @@
 #pragma once
 // The main window's content for today, built as a plain value from the tables in memory.
 #include "engine/report.h"
-#include "engine/text.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kelmorra {
+
+struct GreatDayResult;
+class NameDayDatabase;
+struct PeopleDatabase;
+struct SettingsRecord;
+struct TodayRecord;
 
 // Everything the summary shows; texts are Windows-1250.
 struct SummaryView {
@@ -25,15 +30,22 @@ struct SummaryView {
     friend bool operator==(const SummaryView&, const SummaryView&) = default;
 };
 
-// Title of the main calendar chosen by the last rendering.
-extern PStr<25> mainCalendarTitle;
+// What a summary is made of.
+struct SummaryInputs {
+    const SettingsRecord& settings;
+    const NameDayDatabase& namedays;
+    const TodayRecord& today;
+    const PeopleDatabase& people;
+    const GreatDayResult& lastGreatDay;
+    const GreatDayResult& nextGreatDay;
+};
 
-// The calendar that Settings.MainCalendar picks: the offered calendar at that position, the blank
-// calendar when the position is one past the last offered, calendar 0 otherwise.
-int MainCalendarIndex();
+// The calendar that the settings' main calendar `mainCalendar` picks in `db`: the offered calendar
+// at that position, the blank calendar when the position is one past the last offered, calendar 0
+// otherwise.
+int MainCalendarIndex(const NameDayDatabase& db, std::int32_t mainCalendar);
 
-// Builds the summary from Settings, NameDayDb, TodayInfo, PeopleDb and the great days, and sets
-// mainCalendarTitle. Reads no file.
-SummaryView BuildMainSummary();
+// The summary of `in`; its calendarTitle is the main calendar's title. Reads no file.
+SummaryView BuildMainSummary(const SummaryInputs& in);
 
 } // namespace kelmorra

@@ -6,6 +6,7 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -26,6 +27,31 @@ int DaysInMonth(int month, int year)
     if (month == 2)
         return GregorianLeap(year) ? 29 : 28;
     return MonthLengths[static_cast<std::size_t>(month)];
+}
+
+// The year a yearly event on `day`.`month` starts in, from `year`: within the years calendars
+// take (1 to 3000), and for 29 February the last leap year up to it, or year 4, the first one,
+// where there is none before.
+int StartYear(int year, int month, int day)
+{
+    year = std::clamp(year, 1, kLatestYear);
+    if (month == 2 && day == 29) {
+        while (year >= 1 && !GregorianLeap(year))
+            --year;
+        if (year < 1)
+            year = 4;
+    }
+    return year;
+}
+
+// A text as RFC 5545 allows it: no control character but the tab, so a stray one in a name
+// becomes a space.
+std::string CalendarText(std::string text)
+{
+    for (char& c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
+            c = ' ';
+    return text;
 }
 
 std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = 14695981039346656037ull)
@@ -61,8 +87,9 @@ icaltimetype DateValue(int year, int month, int day)
 
 // A yearly all-day event; `alarmDays` > 0 adds an alarm that many days before.
 icalcomponent* YearlyEvent(const std::string& uid, const icaltimetype& stamp, const icaltimetype& first,
-                           const std::string& summary, int alarmDays)
+                           const std::string& title, int alarmDays)
 {
+    const std::string summary = CalendarText(title);
     icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
     icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
@@ -122,11 +149,7 @@ bool ExportableEvent(const PersonEvent& event)
 int FirstYearOf(const PersonEvent& event, int thisYear)
 {
     // A year beyond what calendars take (libical writes up to 3000) counts as unknown.
-    int year = event.Year != 0 && event.Year <= kLatestYear ? event.Year : thisYear;
-    if (event.Month == 1 && event.Day == 29)
-        while (!GregorianLeap(year))
-            --year;
-    return year;
+    return StartYear(event.Year != 0 && event.Year <= kLatestYear ? event.Year : thisYear, event.Month + 1, event.Day);
 }
 
 std::string EventUid(const PersonRecord& record, int eventNo)
@@ -179,9 +202,7 @@ std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& optio
             char uid[64];
             std::snprintf(uid, sizeof uid, "meniny-%s-%02u%02u%s", titleHash.c_str(), unsigned{date.month},
                           unsigned{date.day}, kUidDomain);
-            int year = options.thisYear;
-            while (date.month == 2 && date.day == 29 && !GregorianLeap(year))
-                --year;
+            const int year = StartYear(options.thisYear, date.month, date.day);
             icalcomponent_add_component(calendar.get(), YearlyEvent(uid, stamp, DateValue(year, date.month, date.day),
                                                                     "Meniny: " + Utf8FromCp1250(joined), 0));
         }

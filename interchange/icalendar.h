@@ -23,8 +23,9 @@ struct CalendarExport {
 // the month has (29 February counts).
 bool ExportableEvent(const PersonEvent& event);
 
-// The first day of the yearly event: the event's year, `thisYear` when unknown (0) or after 3000. 29 February of a
-// year that has none moves back to the last leap year before it, so that the day exists.
+// The first day of the yearly event: the event's year, `thisYear` when unknown (0) or after 3000,
+// never before year 1. 29 February of a year that has none moves back to the last leap year before
+// it, so that the day exists, or forward to year 4 when there is none before.
 int FirstYearOf(const PersonEvent& event, int thisYear);
 
 // The calendar's UID of event `eventNo` (1..6) of a record: the same for the same names and event

@@ -313,7 +313,7 @@ int Number(std::string_view digits)
 std::optional<NameDayHit> MainCalendarHit(std::string_view name, int main)
 {
     const std::string_view title = CalendarTitle(main);
-    for (const NameDayHit& hit : FindNameDayHits(name))
+    for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
         if (hit.Calendar >= main && CalendarTitle(hit.Calendar) == title)
             return hit;
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "engine/files.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/summary.h"
 #include "engine/today.h"
 #include "interchange/calendarprogram.h"

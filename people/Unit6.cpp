@@ -1,5 +1,6 @@
 #include "people/Unit6.h"
 
+#include "engine/namedaydb.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/SpinEdit.h"
@@ -61,13 +62,13 @@ TForm6::~TForm6() { Form6 = nullptr; }
 void TForm6::FindNameDays(const QString& typed)
 {
     const std::string name = FromQString(typed);
-    HitTable = kelmorra::FindNameDayHits(name);
+    HitTable = kelmorra::FindNameDayHits(kelmorra::NameDayDb, name);
 
     ShowForm(this);
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(HitTable.size()));
     for (const kelmorra::NameDayHit& hit : HitTable)
-        lines << ToQString(kelmorra::NameDayHitLine(hit));
+        lines << ToQString(kelmorra::NameDayHitLine(kelmorra::NameDayDb, hit));
     m_filling = true;
     ListBox1->clear();
     ListBox1->addItems(lines);

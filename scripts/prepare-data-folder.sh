@@ -6,6 +6,9 @@
 # bundled file is copied there. Later starts refresh only the read-only data the program ships
 # (name days, great days, history) when the bundled copy is newer; the user's settings, people
 # file and every other file of theirs are never touched.
+# The folder holds the names and birthdays of the user's people: it is made 0700, and an existing
+# folder of the user's is set to 0700 (one of another owner, such as a shared folder, is left as
+# it is). The settings and the people file it seeds are 0600.
 set -euo pipefail
 
 bundled=${1:?usage: prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]}
@@ -21,7 +24,10 @@ for f in "${readonly_files[@]}" "${user_files[@]}"; do
     [ -f "$bundled/$f" ] || { echo "prepare-data-folder: $bundled/$f is missing" >&2; exit 1; }
 done
 
-mkdir -p "$data"
+mkdir -p -m 0700 "$data"
+if [ -O "$data" ]; then
+    chmod 0700 "$data"
+fi
 for f in "${readonly_files[@]}"; do
     if [ ! -e "$data/$f" ] || [ "$bundled/$f" -nt "$data/$f" ]; then
         cp -f "$bundled/$f" "$data/$f.new"
@@ -32,8 +38,8 @@ for f in "${readonly_files[@]}"; do
 done
 for f in "${user_files[@]}"; do
     if [ ! -e "$data/$f" ]; then
-        cp "$bundled/$f" "$data/$f.new"
-        chmod u+rw "$data/$f.new"
+        (umask 077 && cp "$bundled/$f" "$data/$f.new")
+        chmod 0600 "$data/$f.new"
         mv -n "$data/$f.new" "$data/$f"
         rm -f "$data/$f.new"
     fi

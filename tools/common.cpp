@@ -2,6 +2,7 @@
 
 #include "engine/errors.h"
 #include "engine/files.h"
+#include "engine/people.h"
 #include "engine/text.h"
 
 #include <cstdio>
@@ -104,6 +105,26 @@ void WriteOutput(const SystemPath& path, std::string_view bytes)
 {
     try {
         SaveFileSafely(path, bytes);
+    } catch (const InOutError& e) {
+        throw ToolError(path.str() + ": " + e.what());
+    }
+}
+
+void WriteSettingsOutput(const SystemPath& path, std::string_view bytes)
+{
+    RemoveSaveLeftovers(path);
+    try {
+        SaveFileSafely(path, bytes, Backup::None, Access::Private);
+    } catch (const InOutError& e) {
+        throw ToolError(path.str() + ": " + e.what());
+    }
+}
+
+void WritePeopleOutput(const SystemPath& path, const PeopleDatabase& db)
+{
+    RemoveSaveLeftovers(path);
+    try {
+        WritePeopleFile(path, db);
     } catch (const InOutError& e) {
         throw ToolError(path.str() + ": " + e.what());
     }

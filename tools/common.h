@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kelmorra {
+struct PeopleDatabase;
+}
+
 namespace kelmorra::tool {
 
 // Bad input or a file that cannot be read or written: the message names the file and, for text,
@@ -64,6 +68,11 @@ inline constexpr std::size_t kMaxInputSize = std::size_t{16} << 20;
 std::string ReadInput(const SystemPath& path, std::size_t maxSize = kMaxInputSize);
 // Replaces the file whole (temporary file and rename); on failure no file is left behind.
 void WriteOutput(const SystemPath& path, std::string_view bytes);
+// The user's own files, saved as the program saves them: first what killed saves of the file
+// left (NAME.tmp-N older than a minute) is removed, and a new file is its owner's alone. A people
+// file keeps the file it replaces as NAME.bak.
+void WriteSettingsOutput(const SystemPath& path, std::string_view bytes);
+void WritePeopleOutput(const SystemPath& path, const PeopleDatabase& db);
 
 // The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
 // an empty text has no lines.

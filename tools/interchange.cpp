@@ -108,7 +108,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     }
     const interchange::ContactImport result = interchange::AddContacts(*db, contacts, calendar);
     if (result.added > 0 || !exists)
-        WriteOutput(SystemPath(peopleFile), SerializePeople(*db));
+        WritePeopleOutput(SystemPath(peopleFile), *db);
     out << interchange::ImportSummary(result) << '\n';
     // What fitted is saved and counted, so the summary is printed too; the status still says that
     // not every contact is in the file.
@@ -151,7 +151,8 @@ std::vector<Command> InterchangeCommands()
          "becomes \"?\". Contacts without a date, and those with the first name, surname and birthday\n"
          "of a record already there, are skipped. With --namedays the name day \"Meniny\" is the first\n"
          "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
-         "bundled file's groups. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
+         "bundled file's groups. The file it replaces stays beside it as PEOPLEFILE.bak, as the\n"
+         "program keeps it. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
          "added, and the exit status is 1.\n\n"
          "Options:\n" +
              kNameDayOptions,

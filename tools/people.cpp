@@ -31,7 +31,7 @@ int RunNew(const Args& args, std::ostream&)
                             std::to_string(kGroupWidth));
         db->Groups.names[i].assign(name);
     }
-    WriteOutput(SystemPath(output), SerializePeople(*db));
+    WritePeopleOutput(SystemPath(output), *db);
     return 0;
 }
 
@@ -101,7 +101,8 @@ std::vector<Command> PeopleCommands()
          "Writes a people file with no people and the given groups.",
          "The groups are given in order, group 0 first (the program always names group 0\n"
          "\"* nezaradene\" when it starts); at most 32, each at most 32 characters, stored in\n"
-         "Windows-1250.\n\n"
+         "Windows-1250. A file already there stays beside it as FILE.bak, as the program\n"
+         "keeps it; a new file is its owner's alone (mode 0600).\n\n"
          "Options:\n"
          "  -o FILE        the file to write\n"
          "  --group NAME   one group; may be given up to 32 times\n",

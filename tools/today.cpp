@@ -34,8 +34,10 @@ CivilDate ParseDate(const std::string& text)
     const int year = shaped ? std::atoi(text.substr(0, 4).c_str()) : 0;
     const int month = shaped ? std::atoi(text.substr(5, 2).c_str()) : 0;
     const int day = shaped ? std::atoi(text.substr(8, 2).c_str()) : 0;
+    // A day the calendar has: 29 February only in a leap year, as the clock counts them.
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     if (year < 1 || month < 1 || month > 12 || day < 1 ||
-        day > (month == 2 ? 29 : MonthLengths[static_cast<std::size_t>(month)]))
+        day > (month == 2 ? (leap ? 29 : 28) : MonthLengths[static_cast<std::size_t>(month)]))
         throw UsageError("--date takes a day as YYYY-MM-DD, not '" + text + "'");
     return {year, month, day};
 }

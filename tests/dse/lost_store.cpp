@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include "engine/namedaydb.h"
+#include "engine/refresh.h"
 #include "engine/summary.h"
 
 #include <cstdio>

@@ -13,14 +13,12 @@
 #include "engine/settings.h"
 #include "engine/today.h"
 
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace kelmorra::test {
 namespace {
@@ -237,7 +235,7 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
     EXPECT_EQ(ReadFile("osobne.dat.bak"), second) << "one generation: the backup is the file just replaced";
     struct stat st {};
     ASSERT_EQ(::stat("osobne.dat.bak", &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the owner's bits of the file it copies";
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"osobne.dat", "osobne.dat.bak"}));
 
     // The settings and the export are not backed up.
@@ -246,6 +244,60 @@ TEST_F(FilesTest, ThePeopleFileKeepsItsPreviousImageAsBackup)
     ExportPeople(SystemPath("export.txt"));
     ExportPeople(SystemPath("export.txt"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"export.txt", "nastav.dat", "osobne.dat", "osobne.dat.bak"}));
+}
+
+// The permission bits of what a save leaves, with the usual file mask; 0 for no file.
+struct ModeRow {
+    const char* name;
+    std::function<void()> save;
+    const char* file;
+    mode_t before;
+    mode_t after;
+    mode_t backup;
+};
+
+TEST_F(FilesTest, TheUsersFilesAreTheirsAloneAndABackupIsNoMoreOpenThanItsFile)
+{
+    // The usual file mask, whatever the test runner's is.
+    struct MaskGuard {
+        mode_t before;
+        ~MaskGuard() { ::umask(before); }
+    } const guard{::umask(022)};
+    Settings.PeopleFile.assign("osobne.dat");
+    const auto people = [] { SavePeopleFile(Settings.PeopleFile.view()); };
+    const auto settings = [] { SaveSettings(); };
+    const auto exported = [] { ExportPeople(SystemPath("export.txt")); };
+    const ModeRow rows[] = {
+        {"a new people file", people, "osobne.dat", 0, 0600, 0},
+        {"a new settings file", settings, kSettingsFileName, 0, 0600, 0},
+        {"a new export, as files usually are", exported, "export.txt", 0, 0644, 0},
+        {"an open people file stays open, its backup does not", people, "osobne.dat", 0644, 0644, 0600},
+        {"a people file shared with the group", people, "osobne.dat", 0660, 0660, 0600},
+        {"a private people file", people, "osobne.dat", 0600, 0600, 0600},
+        {"a people file its owner may not read", people, "osobne.dat", 0200, 0200, 0200},
+        {"open settings stay open", settings, kSettingsFileName, 0644, 0644, 0},
+    };
+    for (const ModeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string& name : FolderEntries())
+            fs::remove(name);
+        if (row.before != 0) {
+            WriteFile(row.file, "old");
+            ASSERT_EQ(::chmod(row.file, row.before), 0);
+        }
+        row.save();
+        struct stat st {};
+        ASSERT_EQ(::stat(row.file, &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, row.after);
+        const std::string backup = std::string(row.file) + ".bak";
+        if (row.backup == 0) {
+            EXPECT_FALSE(fs::exists(backup));
+        } else {
+            ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, row.backup);
+            EXPECT_EQ(ReadFile(backup), "old");
+        }
+    }
 }
 
 TEST_F(FilesTest, ABackupThatIsNotARegularFileStopsTheSave)
@@ -260,13 +312,6 @@ TEST_F(FilesTest, ABackupThatIsNotARegularFileStopsTheSave)
     EXPECT_EQ(ReadFile("osobne.dat"), "old");
     EXPECT_TRUE(fs::is_directory("osobne.dat.bak"));
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"osobne.dat", "osobne.dat.bak"}));
-}
-
-void Age(const std::string& name, int seconds)
-{
-    const std::time_t then = std::time(nullptr) - seconds;
-    const utimbuf times{then, then};
-    ASSERT_EQ(::utime(name.c_str(), &times), 0);
 }
 
 TEST_F(FilesTest, AStartRemovesOnlyTheProgramsOwnOldTemporaryFiles)

@@ -19,7 +19,7 @@ struct Hit {
 std::vector<Hit> HitsOf(std::string_view name)
 {
     std::vector<Hit> hits;
-    for (const NameDayHit& hit : FindNameDayHits(name))
+    for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
         hits.push_back({hit.Calendar, hit.DayNo});
     return hits;
 }
@@ -72,11 +72,11 @@ TEST_F(NameSearchTest, FindsWholeEntriesInCalendarAndDayOrder)
 
 TEST_F(NameSearchTest, AHitTakesItsDateFromTheDatabase)
 {
-    const std::vector<NameDayHit> adam = FindNameDayHits("Adam");
+    const std::vector<NameDayHit> adam = FindNameDayHits(NameDayDb, "Adam");
     ASSERT_FALSE(adam.empty());
     EXPECT_EQ(adam[0].Day, 24);
     EXPECT_EQ(adam[0].Month, 12);
-    const std::vector<NameDayHit> eva = FindNameDayHits("Eva");
+    const std::vector<NameDayHit> eva = FindNameDayHits(NameDayDb, "Eva");
     ASSERT_EQ(eva.size(), 1u);
     EXPECT_EQ(eva[0].Day, 29);
     EXPECT_EQ(eva[0].Month, 2);
@@ -85,7 +85,7 @@ TEST_F(NameSearchTest, AHitTakesItsDateFromTheDatabase)
 TEST_F(NameSearchTest, EveryHitIsKeptBeyond51)
 {
     NameDayDb = NameDayDatabase::Parse(NameDayImage({{"A", 1, {}, "J\xE1n"}, {"B", 0, {}, "J\xE1n"}}).bytes());
-    const std::vector<NameDayHit> hits = FindNameDayHits("J\xE1n");
+    const std::vector<NameDayHit> hits = FindNameDayHits(NameDayDb, "J\xE1n");
     ASSERT_EQ(hits.size(), 730u);
     EXPECT_EQ(hits[364].Calendar, 0);
     EXPECT_EQ(hits[364].DayNo, 365);
@@ -97,9 +97,9 @@ TEST_F(NameSearchTest, EveryHitIsKeptBeyond51)
 
 TEST_F(NameSearchTest, AHitLineIsTitleDayAndMonth)
 {
-    EXPECT_EQ(NameDayHitLine(FindNameDayHits("Adam").at(0)), "Slovensk\xFD 24. 12");
-    EXPECT_EQ(NameDayHitLine(FindNameDayHits("Jana").at(0)), "\xC8"
-                                                             "esk\xFD 9. 2");
+    EXPECT_EQ(NameDayHitLine(NameDayDb, FindNameDayHits(NameDayDb, "Adam").at(0)), "Slovensk\xFD 24. 12");
+    EXPECT_EQ(NameDayHitLine(NameDayDb, FindNameDayHits(NameDayDb, "Jana").at(0)), "\xC8"
+                                                                                   "esk\xFD 9. 2");
 }
 
 } // namespace

@@ -27,7 +27,7 @@ std::string Ahead(std::string_view label, int days, int day, int month)
 std::vector<ReportLine> Reminders()
 {
     std::vector<ReportLine> report = {kTextStyle};
-    AppendEventReminders(report);
+    AppendEventReminders(report, PeopleDb, TodayInfo.dayOfYear);
     report.erase(report.begin());
     return report;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/greatdays.h"
 #include "engine/namedaydb.h"
+#include "engine/people.h"
 #include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
@@ -305,6 +306,36 @@ TEST_F(SummaryTest, MainSummaryShowsWhatItBuilt)
     ASSERT_EQ(display.summaries.size(), 1u);
     EXPECT_EQ(display.summaries[0].names, "Peter");
     EXPECT_EQ(display.summaries[0].report, BuildMainSummary().report);
+}
+
+TEST_F(SummaryTest, ASummaryOfGivenTablesLeavesTheEngineTablesAlone)
+{
+    // Tables of its own, with the engine's tables empty: the summary reads only what it is given.
+    SettingsRecord settings;
+    settings.ShowLanguage[0] = 1;
+    const NameDayDatabase db = NameDayDatabase::Parse(NameDayImage({{"Sk", 1, {{kToday, "Peter"}}}}).bytes());
+    TodayRecord today;
+    today.dayOfYear = kToday;
+    PeopleDatabase people;
+    people.Persons[0] = MakePerson("Eva", "Nov\xE1");
+    people.Persons[0].Events[0] = MakeEvent(10, 3, "Narodeniny"); // 10 April, day 100
+    people.PersonCount = 1;
+    GreatDayResult last, next;
+    last.name.assign("Ostara");
+    last.days = 11;
+    next.days = kNoGreatDay;
+
+    const SummaryView view = BuildMainSummary({settings, db, today, people, last, next});
+
+    EXPECT_EQ(view.names, "Peter");
+    EXPECT_EQ(view.calendarTitle, "Sk");
+    EXPECT_EQ(view.report.at(5).text, "Sk: Peter");
+    EXPECT_EQ(view.report.back().text.find(" m\xE1 dnes sviatok"), 0U);
+    EXPECT_EQ(view.lastName, "Ostara");
+    EXPECT_EQ(view.lastDays, "11");
+    EXPECT_EQ(view.nextDays, "??");
+    EXPECT_EQ(mainCalendarTitle.str(), "") << "only the driver keeps the main calendar's title";
+    EXPECT_EQ(NameDayDb.calendarCount(), 0);
 }
 
 } // namespace

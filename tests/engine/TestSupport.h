@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <utime.h>
 #include <vector>
 
 namespace kelmorra::test {
@@ -99,6 +101,14 @@ inline std::string ReadFile(const std::string& name)
     if (!in)
         throw std::runtime_error("cannot read " + name);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Dates the file's last change `seconds` back.
+inline void Age(const std::string& name, int seconds)
+{
+    const std::time_t then = std::time(nullptr) - seconds;
+    const utimbuf times{then, then};
+    ASSERT_EQ(::utime(name.c_str(), &times), 0);
 }
 
 // The names in a folder, sorted.

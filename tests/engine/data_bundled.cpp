@@ -62,6 +62,29 @@ TEST_F(BundledData, NameDayDatabaseOffersTheSlovakCalendarFirstAndHasNoEmptyEntr
     EXPECT_EQ(db.dayDates(365).month, 12);
 }
 
+TEST_F(BundledData, OfferedTablesStartWithTheCheckedFirstNames)
+{
+    // Days whose first name was settled by a cross-check of further lists.
+    struct Case {
+        int offered; // position in calendars.txt
+        unsigned day, month;
+        const char* first;
+    };
+    const Case cases[] = {
+        {0, 11, 6, "Jesika"},     {0, 15, 1, "Dobroslav"}, {5, 6, 1, "Kacper"},   {5, 24, 12, "Adam"},
+        {5, 28, 2, "Roman"},      {5, 29, 3, "Marek"},     {5, 31, 5, "Aniela"},  {5, 22, 10, "Filip"},
+        {5, 30, 12, "Eugeniusz"}, {2, 18, 3, "Eduard"},    {2, 11, 11, "Martin"}, {2, 6, 12, "Nikolaus"},
+    };
+    ASSERT_NO_THROW(LoadNameDayDb("ndata.dat"));
+    const std::vector<int> offered = OfferedCalendars();
+    ASSERT_EQ(offered.size(), 6U);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.day) + "." + std::to_string(c.month) + " in " +
+                     std::string(CalendarTitle(offered[c.offered])));
+        EXPECT_EQ(DayNames(offered[c.offered], DayOfYear(c.day, c.month)), std::string_view(c.first));
+    }
+}
+
 TEST_F(BundledData, GreatDaysFilesReadWhole)
 {
     struct Case {
@@ -165,10 +188,24 @@ TEST_F(BundledData, NameSearchFindsEverySlovakNameOfTheDay)
     for (const char* name : {"Peter", "Pavol", "Petra"}) {
         SCOPED_TRACE(name);
         std::vector<std::string> lines;
-        for (const NameDayHit& hit : FindNameDayHits(name))
-            lines.push_back(NameDayHitLine(hit));
+        for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
+            lines.push_back(NameDayHitLine(NameDayDb, hit));
         EXPECT_NE(std::find(lines.begin(), lines.end(), W("Slovenský 29. 6")), lines.end());
     }
+}
+
+TEST_F(BundledData, NameSearchFindsEduardInTheGermanCalendar)
+{
+    LoadNameDayDb("ndata.dat");
+    const auto germanLines = [](const char* name) {
+        std::vector<std::string> lines;
+        for (const NameDayHit& hit : FindNameDayHits(NameDayDb, name))
+            if (const std::string line = NameDayHitLine(NameDayDb, hit); line.starts_with(W("Nemecký")))
+                lines.push_back(line);
+        return lines;
+    };
+    EXPECT_EQ(germanLines("Eduard"), (std::vector<std::string>{W("Nemecký 18. 3"), W("Nemecký 13. 10")}));
+    EXPECT_EQ(germanLines("Edward"), std::vector<std::string>{});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"
@@ -146,10 +147,10 @@ TEST_F(DataTool, NdataBuildPutsEachNameOfADayInItsOwnEntry)
     Settings.MainCalendar = 0;
     TodayInfo.dayOfYear = kJune29;
     EXPECT_EQ(BuildMainSummary().names, "Peter, Pavol, Petra");
-    const std::vector<NameDayHit> hits = FindNameDayHits("Petra");
+    const std::vector<NameDayHit> hits = FindNameDayHits(NameDayDb, "Petra");
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].Calendar, 3);
-    EXPECT_EQ(NameDayHitLine(hits[0]), sk + " 29. 6");
+    EXPECT_EQ(NameDayHitLine(NameDayDb, hits[0]), sk + " 29. 6");
 }
 
 struct BadCalendar {
@@ -509,6 +510,43 @@ TEST_F(DataTool, PeopleNewWritesGroupsThatDumpShows)
     EXPECT_EQ(RunTool("people new -o long.dat --group " + tooLong).status, 1);
     EXPECT_EQ(RunTool("people new -o long.dat --group 'Ωmega'").status, 1);
     EXPECT_FALSE(fs::exists("long.dat"));
+}
+
+mode_t ModeOf(const char* name)
+{
+    struct stat st {};
+    return ::stat(name, &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(DataTool, PeopleAndSettingsAreSavedAsTheProgramSavesThem)
+{
+    // What killed saves left: the old ones of the saved file's own names go, the rest stays.
+    for (const char* name : {"osobne.dat.tmp-12", "osobne.dat.bak.tmp-3", "nastav.dat.tmp-4", "x.tmp-1"}) {
+        WriteFile(name, "left");
+        Age(name, 120);
+    }
+    WriteFile("osobne.dat.tmp-99", "a save that may still run");
+
+    ASSERT_EQ(RunTool("people new -o osobne.dat --group A").status, 0);
+    EXPECT_EQ(ModeOf("osobne.dat"), 0600u);
+    const std::string first = ReadFile("osobne.dat");
+    ASSERT_EQ(::chmod("osobne.dat", 0640), 0);
+    WriteFile("a.vcf", "BEGIN:VCARD\nN:Nov\xC3\xA1k;J\xC3\xA1n\nBDAY:19800101\nEND:VCARD\n");
+    const ToolRun run = RunTool("people add-vcard osobne.dat a.vcf");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile("osobne.dat.bak"), first);
+    EXPECT_EQ(ModeOf("osobne.dat"), 0640u) << "a save keeps the file's mode";
+    EXPECT_EQ(ModeOf("osobne.dat.bak"), 0600u);
+    const std::string second = ReadFile("osobne.dat");
+    EXPECT_NE(second, first);
+    ASSERT_EQ(RunTool("people new -o osobne.dat").status, 0);
+    EXPECT_EQ(ReadFile("osobne.dat.bak"), second) << "one generation, as the program keeps it";
+
+    ASSERT_EQ(RunTool("settings default -o nastav.dat").status, 0);
+    EXPECT_EQ(ModeOf("nastav.dat"), 0600u);
+    ASSERT_EQ(RunTool("settings default -o nastav.dat").status, 0);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"a.vcf", "nastav.dat", "osobne.dat", "osobne.dat.bak",
+                                                         "osobne.dat.tmp-99", "x.tmp-1"}));
 }
 
 TEST_F(DataTool, TextConversionWritesWindows1250WithCrLf)

@@ -179,7 +179,7 @@ inline void Summarize()
 inline void SearchNames(std::string_view name)
 {
     const NameDayDatabase& db = NameDayDb;
-    const std::vector<NameDayHit> hits = FindNameDayHits(name);
+    const std::vector<NameDayHit> hits = FindNameDayHits(NameDayDb, name);
     Require(hits.size() <= std::size_t(db.calendarCount()) * kDaysInTable, "more hits than the tables have days");
     for (std::size_t i = 0; i < hits.size(); ++i) {
         const NameDayHit& hit = hits[i];
@@ -187,7 +187,7 @@ inline void SearchNames(std::string_view name)
         Require(hit.Calendar < db.calendarCount(), "a hit outside the calendars");
         Require(db.DayNames(hit.Calendar, hit.DayNo) == name, "a hit on an entry that is not the name");
         if (i < 51) // the lines the picker shows at most
-            (void)NameDayHitLine(hit);
+            (void)NameDayHitLine(NameDayDb, hit);
     }
 }
 

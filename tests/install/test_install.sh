@@ -116,17 +116,23 @@ data=$home/.local/share/kelmorra
 for f in ndata.dat wdata.dat sdata.dat readme.txt nastav.dat osobne.dat; do
     cmp -s "$bundled/$f" "$data/$f" || fail "$f was not copied into $data"
 done
+# The folder and the user's files in it are the user's alone.
+[ "$(stat -c %a "$data")" = 700 ] || fail "the new data folder $data is not 0700"
+[ "$(stat -c %a "$data/nastav.dat") $(stat -c %a "$data/osobne.dat")" = "600 600" ] ||
+    fail "the seeded nastav.dat and osobne.dat are not 0600"
 
 # With XDG_DATA_HOME the data folder is there. The user's own settings stay; the program's data
-# older than the installed copy is replaced.
+# older than the installed copy is replaced; the folder, open to all before, is closed.
 data=$work/xdg/kelmorra
 mkdir -p "$data"
+chmod 0755 "$data"
 "$root/bin/kelmorra-data" settings default -o "$data/nastav.dat" --main 1 --show 1
 cp "$data/nastav.dat" "$work/mine.dat"
 cp "$bundled/ndata.dat" "$data/ndata.dat"
 printf 'x' >>"$data/ndata.dat"
 touch -d '2000-01-01' "$data/ndata.dat"
 launch XDG_DATA_HOME="$work/xdg"
+[ "$(stat -c %a "$data")" = 700 ] || fail "the existing data folder $data was left open"
 cmp -s "$work/mine.dat" "$data/nastav.dat" || fail "the user's nastav.dat was overwritten"
 for f in ndata.dat wdata.dat sdata.dat readme.txt osobne.dat; do
     cmp -s "$bundled/$f" "$data/$f" || fail "$f in \$XDG_DATA_HOME/kelmorra is not the installed one"

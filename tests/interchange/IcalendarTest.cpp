@@ -7,6 +7,7 @@
 
 #include <libical/ical.h>
 
+#include <map>
 #include <memory>
 
 namespace kelmorra::test {
@@ -104,6 +105,11 @@ std::unique_ptr<PeopleDatabase> Sample()
                             "Bud\xFA"
                             "cnos\x9D",
                             6); // a year calendars do not take
+    // Year 3 has no 29 February before it; the label's control characters are no calendar text.
+    janko.Events[5] = Dated(29, 1, 3,
+                            "Prv\xFD\x01"
+                            "d\xE8\x1F\tx\x7F",
+                            0);
     return db;
 }
 
@@ -112,7 +118,11 @@ using IcalendarExport = EngineTest;
 TEST_F(IcalendarExport, EveryEnabledEventWithARealDateIsAYearlyAllDayEvent)
 {
     const std::unique_ptr<PeopleDatabase> db = Sample();
-    const std::vector<ReadEvent> events = ReadBack(PeopleCalendar(*db, {2026}));
+    const std::string text = PeopleCalendar(*db, {2026});
+    for (const char c : text)
+        EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F)
+            << "control character " << int{c};
+    const std::vector<ReadEvent> events = ReadBack(text);
     struct Expected {
         const char* summary;
         int year, month, day, alarmDays;
@@ -127,6 +137,7 @@ TEST_F(IcalendarExport, EveryEnabledEventWithARealDateIsAYearlyAllDayEvent)
         {"Storočie: Janko", 1896, 2, 29, 14, {1896, 1904, 1908}},
         {"Milené: Janko", 2000, 2, 29, 1, {2000, 2004, 2008}},
         {"Budúcnosť: Janko", 2026, 6, 12, 7, {2026, 2027, 2028}},
+        {"Prvý dč \tx : Janko", 4, 2, 29, 1, {4, 8, 12}},
     };
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -149,7 +160,7 @@ TEST_F(IcalendarExport, UidsStayTheSameAndDifferBetweenEvents)
     db->Persons[2] = db->Persons[0]; // a second Ján Novák
     const std::vector<ReadEvent> first = ReadBack(PeopleCalendar(*db, {2026}));
     const std::vector<ReadEvent> again = ReadBack(PeopleCalendar(*db, {2027}));
-    ASSERT_EQ(first.size(), 9u);
+    ASSERT_EQ(first.size(), 10u);
     ASSERT_EQ(again.size(), first.size());
     std::vector<std::string> uids;
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -164,8 +175,8 @@ TEST_F(IcalendarExport, UidsStayTheSameAndDifferBetweenEvents)
     db->Persons[0].Events[0].Day = 16;
     std::swap(db->Persons[0], db->Persons[1]);
     const std::vector<ReadEvent> moved = ReadBack(PeopleCalendar(*db, {2026}));
-    ASSERT_EQ(moved.size(), 9u);
-    EXPECT_EQ(moved[5].uid, first[0].uid);
+    ASSERT_EQ(moved.size(), 10u);
+    EXPECT_EQ(moved[6].uid, first[0].uid);
     EXPECT_EQ(moved[0].uid, first[2].uid);
     db->Persons[1].Surname.assign("Nov\xE1kov\xE1");
     EXPECT_NE(interchange::EventUid(db->Persons[1], 1), first[0].uid);
@@ -197,6 +208,28 @@ TEST_F(IcalendarExport, NameDaysOfTheMainCalendarJoinTheTablesOfItsTitle)
         EXPECT_EQ(event.alarmDays, 0) << "name days come without an alarm";
     }
     EXPECT_NE(events[0].uid, events[1].uid);
+}
+
+TEST_F(IcalendarExport, NoEventStartsBeforeYearOne)
+{
+    // A database whose day 60 is 29 February, as a file may have it.
+    ByteImage image = NameDayImage({CalendarFixture("Slovensk\xFD", 1, {{60, "Prestupn\xFD"}})});
+    image.u8(ndata::kDayDates + 4 * 59, 29).u8(ndata::kDayDates + 4 * 59 + 1, 2);
+    const NameDayDatabase names = NameDayDatabase::Parse(image.bytes());
+    const std::unique_ptr<PeopleDatabase> db = Sample();
+    for (const int thisYear : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(thisYear);
+        CalendarExport options{thisYear};
+        options.nameDays = &names;
+        const std::string text = PeopleCalendar(*db, options);
+        EXPECT_EQ(text.find("DATE:0000"), std::string::npos);
+        std::map<std::string, int> years;
+        for (const ReadEvent& event : ReadBack(text))
+            years[event.summary] = event.year;
+        EXPECT_EQ(years["Meniny: Prestupný"], 4);
+        EXPECT_EQ(years["Narodeniny: Janko"], 4) << "29 February of an unknown year";
+        EXPECT_EQ(years["Meniny: Ján Novák"], thisYear);
+    }
 }
 
 TEST_F(IcalendarExport, LongAndSpecialTextsAreFoldedAndEscapedAndReadBackWhole)

@@ -242,10 +242,17 @@ TEST_F(ExchangeTool, TodayRefusesAMissingFolderOrABadDate)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Has(run.err, "missing: No such file or directory")) << run.err;
     fs::create_directory("empty");
-    run = RunTool("today --folder empty --date 2026-06-29");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Has(run.err, "empty: File not found (nastav.dat")) << run.err;
-    for (const char* date : {"2026-02-30", "2026-6-29", "29.6.2026", "2026-13-01"}) {
+    // A good day gets as far as the folder, 29 February of leap years too.
+    for (const char* date : {"2026-06-29", "2024-02-29", "2000-02-29"}) {
+        SCOPED_TRACE(date);
+        run = RunTool(std::string("today --folder empty --date ") + date);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(Has(run.err, "empty: File not found (nastav.dat")) << run.err;
+    }
+    // The shape, then days the calendar does not have: 29 February of common years (2100 too),
+    // 31 April, month 13, day 0, year 0.
+    for (const char* date : {"2026-6-29", "29.6.2026", "2026-02-30", "2026-02-29", "2100-02-29", "2026-04-31",
+                             "2026-13-01", "2026-06-00", "0000-01-01"}) {
         SCOPED_TRACE(date);
         run = RunTool(std::string("today --folder empty --date ") + date);
         EXPECT_EQ(run.status, 2);
