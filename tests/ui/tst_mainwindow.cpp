@@ -5,6 +5,7 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/state.h"
 #include "people/Unit3.h"
@@ -18,6 +19,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -332,6 +334,33 @@ private slots:
         Form1->show();
         Form1->activateWindow();
         QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
+    }
+
+    // A report longer than the box is there whole once the window has been painted (the lines it
+    // does not show come after that paint), and its scroll bar reaches its last line.
+    void aLongReportIsWholeAfterTheFirstPaint()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        std::vector<kelmorra::PersonRecord> persons;
+        for (int n = 0; n < 60; ++n)
+            persons.push_back(FixturePerson("Eva", "Malá", 1, 4));
+        folder.write("osobne.dat", FixturePeopleFile(persons));
+        StartMainWindowAlone();
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        const int whole = static_cast<int>(kelmorra::BuildMainSummary().report.size());
+        QCOMPARE_GT(whole, 120);
+        QCOMPARE_LT(report->document()->blockCount(), whole);
+        Form1->show();
+        Form1->activateWindow();
+        QTRY_COMPARE(report->document()->blockCount(), whole);
+        QVERIFY(!report->document()->isModified());
+        QVERIFY(!report->document()->isUndoAvailable());
+        QScrollBar* bar = report->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), qRound(report->document()->size().height()) - report->viewport()->height());
+        bar->setValue(bar->maximum());
+        QCOMPARE(report->cursorForPosition(QPoint(1, report->viewport()->height() - 2)).block().text(),
+                 ReportLines().last());
     }
 
     // Each activation that finds another summary draws the report anew, into the box's one
