@@ -5,6 +5,8 @@
 #include "engine/people.h"
 #include "engine/today.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -339,6 +342,42 @@ inline Finished Run(const Command& command)
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     finished.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return finished;
+}
+
+// Runs `measured` and `against` once an iteration, the one that goes first changing each time,
+// both to end with status 0; the iteration's time is `measured`'s. Returns the times of each in
+// milliseconds.
+inline std::pair<std::vector<double>, std::vector<double>> RunInTurns(benchmark::State& state, const Command& measured,
+                                                                      const Command& against)
+{
+    std::vector<double> measuredMs, againstMs;
+    bool measuredFirst = true;
+    for (auto _ : state) {
+        Finished a, b;
+        if (measuredFirst) {
+            a = Run(measured);
+            b = Run(against);
+        } else {
+            b = Run(against);
+            a = Run(measured);
+        }
+        measuredFirst = !measuredFirst;
+        if (a.status != 0 || b.status != 0)
+            throw std::runtime_error((a.status != 0 ? measured : against).argv[0] + " failed");
+        state.SetIterationTime(a.ms / 1000.0);
+        measuredMs.push_back(a.ms);
+        againstMs.push_back(b.ms);
+    }
+    return {measuredMs, againstMs};
+}
+
+// The medians of RunInTurns's times as counters MEASURED_ms and AGAINST_ms, and their ratio.
+inline void CountTurns(benchmark::State& state, const std::string& measured, const std::vector<double>& measuredMs,
+                       const std::string& against, const std::vector<double>& againstMs)
+{
+    state.counters[measured + "_ms"] = Median(measuredMs);
+    state.counters[against + "_ms"] = Median(againstMs);
+    state.counters["ratio"] = Median(measuredMs) / Median(againstMs);
 }
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -67,30 +68,12 @@ void BM_HandOver(benchmark::State& state)
                 throw std::runtime_error("the first program did not answer");
         }
         Run(version);
-        bool handoverFirst = true;
-        for (auto _ : state) {
-            Finished handover, printed;
-            if (handoverFirst) {
-                handover = Run(second);
-                printed = Run(version);
-            } else {
-                printed = Run(version);
-                handover = Run(second);
-            }
-            handoverFirst = !handoverFirst;
-            if (handover.status != 0 || printed.status != 0)
-                throw std::runtime_error("a start failed");
-            state.SetIterationTime(handover.ms / 1000.0);
-            handoverMs.push_back(handover.ms);
-            versionMs.push_back(printed.ms);
-        }
+        std::tie(handoverMs, versionMs) = RunInTurns(state, second, version);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
     }
-    state.counters["handover_ms"] = Median(handoverMs);
-    state.counters["version_ms"] = Median(versionMs);
-    state.counters["ratio"] = Median(handoverMs) / Median(versionMs);
+    CountTurns(state, "handover", handoverMs, "version", versionMs);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -61,28 +62,12 @@ void BM_Today(benchmark::State& state)
             if (finished.status != 0 || finished.output.find("Dlhopriezviskov\xC3\xA1 255") == std::string::npos)
                 throw std::runtime_error(command->argv[0] + " did not print the birthdays");
         }
-        bool todayFirst = true;
-        for (auto _ : state) {
-            Finished a, b;
-            if (todayFirst) {
-                a = Run(today);
-                b = Run(remind);
-            } else {
-                b = Run(remind);
-                a = Run(today);
-            }
-            todayFirst = !todayFirst;
-            state.SetIterationTime(a.ms / 1000.0);
-            todayMs.push_back(a.ms);
-            remindMs.push_back(b.ms);
-        }
+        std::tie(todayMs, remindMs) = RunInTurns(state, today, remind);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;
     }
-    state.counters["today_ms"] = Median(todayMs);
-    state.counters["remind_ms"] = Median(remindMs);
-    state.counters["ratio"] = Median(todayMs) / Median(remindMs);
+    CountTurns(state, "today", todayMs, "remind", remindMs);
 }
 
 } // namespace
