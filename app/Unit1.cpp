@@ -381,12 +381,14 @@ void TForm1::FillReport(std::span<const kelmorra::ReportLine> lines, bool anew)
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
-    document->setPageSize(pageSize);
     if (anew) {
-        // Shown from its first line, and what the user types next is in the box's own style.
+        // Shown from its first line, and what the user types next is in the box's own style. The
+        // box's cursor went along to the end with the lines; moved back while there is no layout,
+        // it does not make the layout set out every line to find the place it leaves.
         RichEdit1->setTextCursor(QTextCursor(document));
         RichEdit1->setCurrentCharFormat(QTextCharFormat());
     }
+    document->setPageSize(pageSize);
 }
 
 void TForm1::SetAlphaBlendValue(std::uint8_t value)

@@ -1,6 +1,6 @@
 #pragma once
 // main() of a benchmark program that needs the windows: the program's application on the offscreen
-// platform, its eight windows created in an empty folder, the main window shown.
+// platform, its eight windows created in an empty folder, the main window shown and painted.
 #include "app/Application.h"
 #include "app/Unit1.h"
 #include "engine/state.h"
@@ -21,6 +21,9 @@ inline int RunWindowBenchmarks(int argc, char** argv)
     kelmorra::ResetEngineState();
     CreateForms();
     Form1->show();
+    // Painted once, as the program is by the time the user does anything.
+    Form1->repaint();
+    QCoreApplication::processEvents();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -361,6 +361,14 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(report->cursorForPosition(QPoint(1, report->viewport()->height() - 2)).block().text(),
                  ReportLines().last());
+
+        // Typed in at its end and drawn again, it shows from its top.
+        QTest::keyClick(report, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(report, "x");
+        Form1->FormActivate();
+        QCOMPARE(report->document()->blockCount(), whole);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(report->textCursor().position(), 0);
     }
 
     // Each activation that finds another summary draws the report anew, into the box's one
