@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
+#include "app/EndSignals.h"
 #include "app/QtSlovakTranslator.h"
+#include "app/SavePolicy.h"
 #include "app/Unit1.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
@@ -25,6 +27,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // A save beyond a file-size limit then fails with its error and keeps the old file, instead of
     // ending the program and losing every unsaved change.
     kelmorra::IgnoreFileSizeSignal();
+    // The end signals, when the program installed their handlers, are read from here.
+    WatchEndSignals(this);
+    InstallSavePolicy();
     // The application's title. (A display name would also be appended to every window title.)
     setApplicationName(QStringLiteral("Kelmorra"));
     setApplicationVersion(QStringLiteral(KELMORRA_VERSION));

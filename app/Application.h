@@ -6,7 +6,8 @@ class Application : public QApplication {
     Q_OBJECT
 public:
     // Sets the title "Kelmorra", the program's icon, the forms' font and Qt's own texts in Slovak,
-    // and lets a write beyond a file-size limit fail instead of ending the program.
+    // lets a write beyond a file-size limit fail instead of ending the program, watches the end
+    // signals (app/EndSignals) and sets the windows' people save to the save policy.
     Application(int& argc, char** argv);
 
     // An error that escapes an event handler ends that handler and is shown in the error box;

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/SavePolicy.h"
 #include "app/Unit7.h"
 #include "app/Version.h"
 #include "engine/people.h"
@@ -14,7 +15,6 @@
 #include "widgets/ClickLabel.h"
 #include "widgets/DesktopNotifier.h"
 #include "widgets/ErrorBox.h"
-#include "widgets/PeopleSave.h"
 #include "widgets/QtText.h"
 #include "widgets/SecondaryWindow.h"
 #include "widgets/Widgets.h"
@@ -153,7 +153,7 @@ TForm1::TForm1() : QWidget(nullptr)
         qApp, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager& manager) {
             // A question needs the session manager's leave, and the manager waits until released.
-            const bool ask = kelmorra::PeopleChanged() && kelmorra::PeopleLoadFailed() && manager.allowsInteraction();
+            const bool ask = kelmorra::PeopleChanged() && PeopleSaveWouldAsk() && manager.allowsInteraction();
             SaveAtSessionEnd(ask);
             if (ask)
                 manager.release();
@@ -164,6 +164,7 @@ TForm1::TForm1() : QWidget(nullptr)
     kelmorra::AttachMainDisplay(this);
     Timer1->start();
     RunHandler([this] { FormCreate(); });
+    RunHandler([] { ReportPeopleFileAtStartUp(); });
 }
 
 TForm1::~TForm1()
@@ -250,7 +251,7 @@ bool TForm1::MayEnd()
         return false;
     // A failed save is reported here, so that the close is refused rather than half done.
     try {
-        return SavePeopleFromWindows();
+        return SavePeopleAsking();
     } catch (const std::exception& error) {
         ErrorBox::Show(error);
         return false;
@@ -259,8 +260,7 @@ bool TForm1::MayEnd()
 
 void TForm1::SaveAtSessionEnd(bool mayAsk)
 {
-    if (kelmorra::PeopleChanged())
-        RunHandler([mayAsk] { SavePeopleFromWindows({}, mayAsk); });
+    RunHandler([mayAsk] { SavePeopleAtSessionEnd(mayAsk); });
 }
 
 void TForm1::paintEvent(QPaintEvent* event)

@@ -33,8 +33,9 @@ public:
     void SetAlphaBlendValue(std::uint8_t value) override;
     void SetAlphaBlend(bool on) override;
 
-    // The desktop session ends: unsaved people edits are saved without a question (only a file that
-    // could not be read whole at start-up asks first, when `mayAsk`; otherwise it is kept).
+    // The desktop session ends: unsaved people edits are saved without a question. Where the save
+    // policy would ask (a failed load, an outside change) it asks when `mayAsk`; what is not saved
+    // over the file goes to NAME.unsaved (SavePeopleAtSessionEnd).
     void SaveAtSessionEnd(bool mayAsk);
 
     // Points for a font height in pixels at `dpi` pixels per inch, to the nearest point, a half up.

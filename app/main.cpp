@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/EndSignals.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> status = RunCommandLine(argc, argv))
         return *status;
+    InstallEndSignalHandlers();
     Application application(argc, argv);
     if (const std::optional<int> status = SingleInstance::ClaimCurrentFolder())
         return *status;

@@ -2,8 +2,8 @@
 # top of the engine.
 # Relative to the top folder, which includes this file.
 set(KELMORRA_UI_SOURCES
-    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/QtSlovakTranslator.cpp
-    app/QtSlovakTranslator.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
+    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp
+    app/QtSlovakTranslator.h app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
     app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
     widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h widgets/Activation.cpp widgets/Activation.h
     widgets/ClickLabel.h widgets/DesktopNotifier.cpp widgets/DesktopNotifier.h widgets/ErrorBox.cpp

@@ -347,6 +347,40 @@ bool IsLeftoverName(std::string_view entry, std::string_view base)
            std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+FileStamp RecordOf(const struct stat& st)
+{
+    constexpr std::int64_t kNano = 1000000000;
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNano + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNano + st.st_ctim.tv_nsec;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    stamp.taken = static_cast<std::int64_t>(now.tv_sec) * kNano + now.tv_nsec;
+    return stamp;
+}
+
+std::uint64_t HashBytes(std::string_view bytes) noexcept
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+// Whether a write could have come after the stamp and left the same record: the file's times are
+// within two seconds (the coarsest step of the usual file systems) of the moment it was stamped.
+bool MayHideAWrite(const FileStamp& stamp)
+{
+    constexpr std::int64_t kStep = 2000000000;
+    return std::max(stamp.modified, stamp.changed) + kStep > stamp.taken;
+}
+
 } // namespace
 
 std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
@@ -365,6 +399,82 @@ std::string ReadFileHead(const SystemPath& path, std::size_t maxSize)
     struct stat st {};
     const FileDescriptor fd = OpenRegularFile(path.str(), st);
     return ReadUpTo(fd.get(), maxSize, st.st_size);
+}
+
+std::string ReadFileHead(const SystemPath& path, std::size_t maxSize, FileStamp& stamp)
+{
+    struct stat st {};
+    const FileDescriptor fd = OpenRegularFile(path.str(), st);
+    std::string content = ReadUpTo(fd.get(), maxSize, st.st_size);
+    stamp = RecordOf(st);
+    stamp.hashed = true;
+    stamp.hash = HashBytes(content);
+    return content;
+}
+
+bool FileStamp::SameRecord(const FileStamp& other) const noexcept
+{
+    return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
+}
+
+FileStamp StampFile(const SystemPath& path, std::size_t maxSize) noexcept
+{
+    try {
+        FileStamp stamp;
+        ReadFileHead(path, maxSize, stamp);
+        return stamp;
+    } catch (...) {
+        struct stat st {};
+        if (path.empty() || ::stat(path.c_str(), &st) != 0)
+            return {};
+        return RecordOf(st);
+    }
+}
+
+FileStamp StampWrittenFile(const SystemPath& path, std::string_view content) noexcept
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return {};
+    FileStamp stamp = RecordOf(st);
+    stamp.hashed = true;
+    stamp.hash = HashBytes(content);
+    return stamp;
+}
+
+bool TakeTrailingMark(const SystemPath& path, std::string_view mark) noexcept
+{
+    if (path.empty() || mark.empty())
+        return false;
+    const FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        st.st_size < static_cast<off_t>(mark.size()))
+        return false;
+    const off_t at = st.st_size - static_cast<off_t>(mark.size());
+    std::string tail(mark.size(), '\0');
+    if (::pread(fd.get(), tail.data(), tail.size(), at) != static_cast<ssize_t>(tail.size()) || tail != mark)
+        return false;
+    return ::ftruncate(fd.get(), at) == 0;
+}
+
+FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t maxSize) noexcept
+{
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0)
+        return stamp.exists ? FileNow::Gone : FileNow::AsStamped;
+    if (!stamp.exists)
+        return FileNow::Changed;
+    if (RecordOf(st).SameRecord(stamp) && (!stamp.hashed || !MayHideAWrite(stamp)))
+        return FileNow::AsStamped;
+    if (!stamp.hashed || static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)) != stamp.size)
+        return FileNow::Changed;
+    const FileStamp now = StampFile(path, maxSize);
+    if (!now.hashed || now.size != stamp.size || now.hash != stamp.hash)
+        return FileNow::Changed;
+    stamp = now;
+    return FileNow::AsStamped;
 }
 
 void ByteReader::read(void* out, std::size_t size)
@@ -410,6 +520,12 @@ void FileReader::finish()
     // Ends at the end of the file, or raises kFileTooLarge once one byte more than allowed is read.
     while (readUpTo(rest, std::min(sizeof rest, m_maxSize + 1 - m_consumed)) > 0) {
     }
+}
+
+SystemPath SaveTargetOf(const SystemPath& path)
+{
+    CheckName(path.str());
+    return SystemPath(SaveTarget(path.str()));
 }
 
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup, Access access)

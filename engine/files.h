@@ -3,6 +3,7 @@
 // whole or not at all. Both touch regular files only: a folder, a pipe, a device or a socket is
 // refused with "File access denied" before a byte is read or written.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,6 +101,53 @@ enum class Access { Shared, Private };
 // raises InOutError and leaves the old file as it was, with no temporary file behind.
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup = Backup::None,
                     Access access = Access::Shared);
+
+// Cuts `mark` off the end of the regular file at `path` (the user's own, not reached through a link)
+// when the file ends with it. Returns whether it did; raises nothing.
+bool TakeTrailingMark(const SystemPath& path, std::string_view mark) noexcept;
+
+// What a file was when the program last read or wrote it: which file it is (device and inode),
+// its size and times, and a hash of its bytes. A later look compares the system's record first
+// and reads the bytes only when that differs. The hash is 64-bit FNV-1a: it tells changed bytes,
+// not bytes made on purpose to look the same.
+struct FileStamp {
+    bool exists = false;
+    // False when the bytes could not be read; such a stamp matches only an unchanged record.
+    bool hashed = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since 1970
+    std::int64_t changed = 0;  // the inode's change time, nanoseconds since 1970
+    std::uint64_t hash = 0;
+    // When the stamp was taken, nanoseconds since 1970. The system's clock for file times moves in
+    // steps (milliseconds, or seconds on some file systems): a write in the same step as the stamp
+    // leaves the same record, so a file whose times are that close to the stamp is hashed anyway.
+    std::int64_t taken = 0;
+
+    // Whether the system's record of the file (identity, size, times) is the same.
+    bool SameRecord(const FileStamp& other) const noexcept;
+};
+
+// ReadFileHead that also stamps the file as it was read.
+std::string ReadFileHead(const SystemPath& path, std::size_t maxSize, FileStamp& stamp);
+
+// The stamp of the file at `path` (after links), read as ReadFileHead would read it. A missing file
+// gives a stamp that does not exist; a file that cannot be read, one without a hash. Raises nothing.
+FileStamp StampFile(const SystemPath& path, std::size_t maxSize) noexcept;
+// The stamp of a file just written with `content`, without reading it back.
+FileStamp StampWrittenFile(const SystemPath& path, std::string_view content) noexcept;
+
+// What the file at `path` is now, against `stamp`. Only the system's record is looked at while it
+// is the same; when it differs the bytes are hashed, and a file with the same bytes is still as
+// stamped (its new record then goes into `stamp`, so that the next look is cheap again).
+enum class FileNow { AsStamped, Changed, Gone };
+FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t maxSize) noexcept;
+
+// The file a save under `path` replaces: a symbolic link is followed to where it leads (also when
+// nothing is there). Raises "Invalid filename" for a name that cannot be a file's, and for a circle
+// of links.
+SystemPath SaveTargetOf(const SystemPath& path);
 
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any

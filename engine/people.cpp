@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelmorra {
 
@@ -18,6 +20,17 @@ namespace {
 std::string g_savedImage(kPeopleFileHeadSize, '\0');
 // The people file whose last load failed, empty when it did not.
 std::string g_failedLoad;
+// The people file as it was last loaded or saved, and the name it was loaded or saved under.
+FileStamp g_stamp;
+std::string g_stampName;
+// What start-up found: a program file's name it did not load, an earlier run's NAME.unsaved.
+std::string g_refused;
+std::string g_unsavedOfLastRun;
+
+constexpr std::string_view kUnsavedSuffix = ".unsaved";
+// Stands behind the database in NAME.unsaved until a start has announced the file. The people
+// file's readers stop at the last record and never see it.
+constexpr std::string_view kNotYetAnnounced = "\n#kelmorra: not yet announced\n";
 } // namespace
 
 std::string PersonDisplayName(const PersonRecord& record)
@@ -74,17 +87,35 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
 void LoadPeopleFile(std::string_view cp1250Name)
 {
     const std::string name(cp1250Name);
+    g_unsavedOfLastRun.clear();
+    if (TakeTrailingMark(SystemPath::FromCp1250(UnsavedPeopleFileName(name)), kNotYetAnnounced))
+        g_unsavedOfLastRun = UnsavedPeopleFileName(name);
+    g_stamp = FileStamp{};
+    g_stampName.clear();
+    g_refused.clear();
+    if (IsProgramFile(name)) {
+        g_refused = name;
+        g_failedLoad.clear();
+        MarkPeopleUnchanged();
+        return;
+    }
+    const SystemPath path = SystemPath::FromCp1250(name);
+    g_stampName = name;
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
     try {
-        ParsePeople(ReadFileHead(SystemPath::FromCp1250(name), kPeopleFileMaxSize), PeopleDb);
+        ParsePeople(ReadFileHead(path, kPeopleFileMaxSize, g_stamp), PeopleDb);
     } catch (const InOutError& error) {
+        if (!g_stamp.exists)
+            g_stamp = StampFile(path, kPeopleFileMaxSize);
         const bool nothingThere =
             error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
         g_failedLoad = nothingThere ? std::string() : name;
         MarkPeopleUnchanged();
         throw;
     } catch (...) {
+        if (!g_stamp.exists)
+            g_stamp = StampFile(path, kPeopleFileMaxSize);
         g_failedLoad = name;
         MarkPeopleUnchanged();
         throw;
@@ -97,7 +128,13 @@ void LoadPeopleFile(std::string_view cp1250Name)
 // then still be undone by hand.
 void SavePeopleFile(std::string_view cp1250Name)
 {
-    WritePeopleFile(SystemPath::FromCp1250(cp1250Name), PeopleDb);
+    // The last guard of the program's own files, whichever way a save came here.
+    if (IsProgramFile(cp1250Name))
+        throw InOutError(InOutError::AccessDenied);
+    const SystemPath path = SystemPath::FromCp1250(cp1250Name);
+    WritePeopleFile(path, PeopleDb);
+    g_stamp = StampWrittenFile(path, SerializePeople(PeopleDb));
+    g_stampName = std::string(cp1250Name);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }
@@ -106,6 +143,43 @@ void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db)
 {
     SaveFileSafely(path, SerializePeople(db), Backup::Keep, Access::Private);
 }
+
+bool PeopleFileChangedOutside(std::string_view cp1250Name)
+{
+    const SystemPath path = SystemPath::FromCp1250(cp1250Name);
+    if (cp1250Name != g_stampName) {
+        // Another name is the same file only when it leads to the very file.
+        struct stat st {};
+        if (!g_stamp.exists || path.empty() || ::stat(path.c_str(), &st) != 0 ||
+            static_cast<std::uint64_t>(st.st_dev) != g_stamp.device ||
+            static_cast<std::uint64_t>(st.st_ino) != g_stamp.inode)
+            return false;
+    }
+    return CompareWithStamp(path, g_stamp, kPeopleFileMaxSize) == FileNow::Changed;
+}
+
+const std::string& RefusedPeopleFile() { return g_refused; }
+
+std::string UnsavedPeopleFileName(std::string_view cp1250Name)
+{
+    return std::string(cp1250Name) + std::string(kUnsavedSuffix);
+}
+
+void SaveUnsavedPeople(std::string_view cp1250Name)
+{
+    const SystemPath path = SystemPath::FromCp1250(UnsavedPeopleFileName(cp1250Name));
+    // A save follows a link to its target, and a link here could lead to the people file itself:
+    // the name is the program's, so the link goes and the file takes its place.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+        throw InOutError::FromErrno(errno);
+    // Only its owner may read it, whatever an earlier one allowed.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
+        ::chmod(path.c_str(), 0600);
+    SaveFileSafely(path, SerializePeople(PeopleDb) + std::string(kNotYetAnnounced), Backup::Keep, Access::Private);
+}
+
+const std::string& UnsavedPeopleOfLastRun() { return g_unsavedOfLastRun; }
 
 void NameUnassignedGroup() { PeopleDb.Groups.names[0].assign(kUnassignedGroupName); }
 
@@ -188,42 +262,93 @@ namespace {
 // The files the program reads by bare name from the current folder.
 constexpr std::array<std::string_view, 5> kProgramFiles = {"nastav.dat", "ndata.dat", "wdata.dat", "sdata.dat",
                                                            "readme.txt"};
+// The lock of a folder the program works in (its data folder, and the people file's own).
+constexpr std::string_view kLockFile = ".kelmorra.lock";
+// What the saves of a people file NAME, and the program's end, make beside it: NAME.bak,
+// NAME.unsaved, NAME.sync; NAME.tmp-N follows below.
+constexpr std::array<std::string_view, 3> kSideSuffixes = {".bak", kUnsavedSuffix, ".sync"};
+constexpr std::string_view kTempMark = ".tmp-";
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameLetters(std::string_view a, std::string_view b)
 {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+bool IsSideFileName(std::string_view bare)
+{
+    for (const std::string_view suffix : kSideSuffixes)
+        if (bare.size() > suffix.size() && SameLetters(bare.substr(bare.size() - suffix.size()), suffix))
+            return true;
+    std::string lower(bare);
+    std::transform(lower.begin(), lower.end(), lower.begin(), Lower);
+    const auto mark = lower.rfind(kTempMark);
+    if (mark == std::string::npos || mark == 0)
+        return false;
+    const std::string_view digits = std::string_view(lower).substr(mark + kTempMark.size());
+    return !digits.empty() && digits.size() <= 9 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the path, by its own letters, names one of the program's files.
+bool NamesProgramFile(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string_view bare =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    if (IsSideFileName(bare) || SameLetters(bare, kLockFile))
+        return true;
+    struct stat here {};
+    struct stat there {};
+    const bool inCurrentFolder =
+        ::stat(".", &here) == 0 && ::stat(folder.c_str(), &there) == 0 && SameFile(here, there);
+    return inCurrentFolder && std::any_of(kProgramFiles.begin(), kProgramFiles.end(),
+                                          [&](std::string_view own) { return SameLetters(bare, own); });
+}
+
 } // namespace
+
+bool IsProgramFile(std::string_view cp1250Name)
+{
+    if (cp1250Name.empty())
+        return false;
+    const std::string path = SystemPath::FromCp1250(cp1250Name).str();
+    if (NamesProgramFile(path))
+        return true;
+    // The name a link leads to counts too.
+    try {
+        if (NamesProgramFile(SaveTargetOf(SystemPath(path)).str()))
+            return true;
+    } catch (const InOutError&) {
+        // A circle of links: the load or save then fails with its own error.
+    }
+    // Another name of the same file.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0)
+        return false;
+    for (const std::string_view own : kProgramFiles) {
+        struct stat file {};
+        if (::stat(std::string(own).c_str(), &file) == 0 && SameFile(file, target))
+            return true;
+    }
+    struct stat lock {};
+    return ::stat(std::string(kLockFile).c_str(), &lock) == 0 && SameFile(lock, target);
+}
 
 NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name)
 {
     if (name.empty())
         return NewPeopleFile::Empty;
+    if (IsProgramFile(name))
+        return NewPeopleFile::ProgramFile;
     const std::string path = SystemPath::FromCp1250(name).str();
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string_view bare =
-        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-
-    struct stat here {};
-    struct stat there {};
     struct stat target {};
-    const bool inCurrentFolder =
-        ::stat(".", &here) == 0 && ::stat(folder.c_str(), &there) == 0 && SameFile(here, there);
     const bool exists = ::stat(path.c_str(), &target) == 0;
-    for (const std::string_view own : kProgramFiles) {
-        if (inCurrentFolder && SameLetters(bare, own))
-            return NewPeopleFile::ProgramFile;
-        // Another name of the same file: a link, or a path through another folder.
-        struct stat file {};
-        if (exists && ::stat(std::string(own).c_str(), &file) == 0 && SameFile(file, target))
-            return NewPeopleFile::ProgramFile;
-    }
     struct stat link {};
     if (!exists && ::lstat(path.c_str(), &link) != 0)
         return NewPeopleFile::Free;
@@ -241,6 +366,10 @@ const std::string& FailedPeopleFile() { return g_failedLoad; }
 void ResetPeopleTracking()
 {
     g_failedLoad.clear();
+    g_stamp = FileStamp{};
+    g_stampName.clear();
+    g_refused.clear();
+    g_unsavedOfLastRun.clear();
     MarkPeopleUnchanged();
 }
 

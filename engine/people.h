@@ -85,13 +85,48 @@ std::string SerializePeople(const PeopleDatabase& db);
 // short image raises "Read beyond end of file" with what was read already in place.
 void ParsePeople(std::string_view bytes, PeopleDatabase& db);
 
-// Reads the people file named `cp1250Name` (Windows-1250, as the settings store it) into PeopleDb.
+// Reads the people file named `cp1250Name` (Windows-1250, as the settings store it) into PeopleDb,
+// and remembers the file as it read it (see PeopleFileChangedOutside). A name of one of the
+// program's own files (IsProgramFile) is not read: PeopleDb stays as it is, and RefusedPeopleFile
+// names it. First of all it looks for the database an earlier run left in NAME.unsaved (see
+// UnsavedPeopleOfLastRun).
 void LoadPeopleFile(std::string_view cp1250Name);
-// Writes PeopleDb to the people file named `cp1250Name`, replacing it safely.
+// Writes PeopleDb to the people file named `cp1250Name`, replacing it safely, and remembers the file
+// as it wrote it. A name of one of the program's own files is refused with "File access denied"
+// and nothing is written.
 void SavePeopleFile(std::string_view cp1250Name);
 // Writes `db` to `path` as every save of a people file does: safely, the old file kept as
 // NAME.bak, and a new file readable by its owner alone.
 void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db);
+
+// Whether a save under `cp1250Name` would write over the people file as it was last loaded or saved
+// (the same name, or another name of that file) and that file has changed since: written by another
+// program, or made where there was none. A file that is gone now is no change (a save loses nothing
+// there), and another file is none either.
+bool PeopleFileChangedOutside(std::string_view cp1250Name);
+
+// The name of the people file whose name start-up refused as one of the program's own files; empty
+// when it refused none.
+const std::string& RefusedPeopleFile();
+
+// Where the database goes when it may not be saved over the people file `cp1250Name` while the
+// program ends without a question: NAME.unsaved beside it.
+std::string UnsavedPeopleFileName(std::string_view cp1250Name);
+// Writes PeopleDb to NAME.unsaved: a safe save with a backup of an earlier one, readable by its
+// owner only (0600), never through a link (so never over NAME itself). The file is marked as not yet
+// announced. PeopleDb stays unsaved.
+void SaveUnsavedPeople(std::string_view cp1250Name);
+// The NAME.unsaved that an earlier run wrote and no start has announced yet, as LoadPeopleFile
+// found it (empty when there is none). The mark is taken off the file as it is found, so that only
+// one start announces it.
+const std::string& UnsavedPeopleOfLastRun();
+
+// Whether `cp1250Name` names one of the program's own files, which never hold the people database:
+// nastav.dat, ndata.dat, wdata.dat, sdata.dat and readme.txt in the current folder (any letter
+// case, or any other name of the same file), the folder lock .kelmorra.lock, and the files that the
+// saves of a people file make beside it (NAME.bak, NAME.tmp-N, NAME.unsaved, and the sync state
+// NAME.sync). A link is judged by the name it leads to as well.
+bool IsProgramFile(std::string_view cp1250Name);
 
 // Writes "* nezaradene" into group 0; the bytes behind its twelve characters keep what they held.
 void NameUnassignedGroup();
@@ -131,7 +166,7 @@ void ResetPeopleTracking();
 enum class NewPeopleFile {
     Free,         // no file of that name (a save creates it), or the current people file itself
     Empty,        // no name at all
-    ProgramFile,  // one of the program's own files in the current folder (any letter case)
+    ProgramFile,  // one of the program's own files (see IsProgramFile)
     ExistingFile, // another existing file, not the current people file
 };
 NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name);

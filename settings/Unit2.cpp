@@ -222,7 +222,7 @@ void TForm2::Button1Click()
         case kelmorra::NewPeopleFile::Empty:
         case kelmorra::NewPeopleFile::Free: break;
         }
-        if (!SavePeopleFromWindows([this] {
+        if (!SavePeopleFromWindows(name.view(), [this] {
                 close();
                 StoreSettings();
             }))

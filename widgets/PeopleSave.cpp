@@ -1,23 +1,26 @@
 #include "widgets/PeopleSave.h"
 
-#include "engine/people.h"
-#include "engine/settings.h"
-#include "widgets/ErrorBox.h"
-#include "widgets/QtText.h"
+#include <stdexcept>
+#include <utility>
 
-bool SavePeopleFromWindows(const std::function<void()>& beforeSave, bool mayAsk)
+namespace {
+
+PeopleSaver g_saver;
+
+bool Save(std::optional<std::string_view> cp1250Name, const std::function<void()>& beforeSave)
 {
-    if (kelmorra::PeopleLoadFailed()) {
-        if (!mayAsk)
-            return false;
-        const QString question = QStringLiteral("Súbor osôb „%1“ sa pri spustení nepodarilo načítať celý. Uložením ho "
-                                                "nahradíte tým, čo sa načítalo. Pokračovať?")
-                                     .arg(ToQString(kelmorra::FailedPeopleFile()));
-        if (ErrorBox::Ask(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    }
-    if (beforeSave)
-        beforeSave();
-    kelmorra::SavePeopleFile(kelmorra::Settings.PeopleFile.view());
-    return true;
+    if (!g_saver)
+        throw std::logic_error("the people file's save has no policy");
+    return g_saver(cp1250Name, beforeSave);
+}
+
+} // namespace
+
+void SetPeopleSaver(PeopleSaver saver) { g_saver = std::move(saver); }
+
+bool SavePeopleFromWindows(const std::function<void()>& beforeSave) { return Save(std::nullopt, beforeSave); }
+
+bool SavePeopleFromWindows(std::string_view cp1250Name, const std::function<void()>& beforeSave)
+{
+    return Save(cp1250Name, beforeSave);
 }

@@ -1,5 +1,6 @@
-// Edits of the people table, the tracking of unsaved changes and of a failed load, and the check of
-// a new people-file name.
+// Edits of the people table, the tracking of unsaved changes, of a failed load and of changes made
+// to the file outside the program, the program's own files, NAME.unsaved, and the check of a new
+// people-file name.
 #include "TestSupport.h"
 
 #include "engine/errors.h"
@@ -7,6 +8,8 @@
 #include "engine/refresh.h"
 #include "engine/settings.h"
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,6 +301,131 @@ TEST_F(PeopleTracking, ALoadThatCouldNotReadTheFileWholeIsRemembered)
     EXPECT_FALSE(PeopleLoadFailed());
 }
 
+TEST_F(PeopleTracking, AnOutsideChangeIsAFileThatNoLongerIsWhatWasLoadedOrSaved)
+{
+    const std::string loaded = ReadFile("osobne.dat");
+    std::string other = loaded;
+    other[kPeopleFileHeadSize] = 'Z';
+    // A time the file's own writes never give it.
+    const auto setTimes = [](const char* name) {
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> outside;
+        const char* savedAs; // the name the check is asked about
+        bool changed;
+    };
+    const Row rows[] = {
+        {"nothing happened", [] {}, "osobne.dat", false},
+        {"other bytes of the same size, at once", [&] { WriteFile("osobne.dat", other); }, "osobne.dat", true},
+        {"other bytes under an old time",
+         [&] {
+             WriteFile("osobne.dat", other);
+             setTimes("osobne.dat");
+         },
+         "osobne.dat", true},
+        {"a record more", [&] { WriteFile("osobne.dat", loaded + std::string(sizeof(PersonRecord), 'x')); },
+         "osobne.dat", true},
+        {"only its times changed", [&] { setTimes("osobne.dat"); }, "osobne.dat", false},
+        {"replaced by a copy of the same bytes",
+         [&] {
+             WriteFile("kopia.dat", loaded);
+             std::filesystem::rename("kopia.dat", "osobne.dat");
+         },
+         "osobne.dat", false},
+        {"replaced by other bytes",
+         [&] {
+             WriteFile("kopia.dat", other);
+             std::filesystem::rename("kopia.dat", "osobne.dat");
+         },
+         "osobne.dat", true},
+        {"gone: a save loses nothing", [] { std::filesystem::remove("osobne.dat"); }, "osobne.dat", false},
+        {"changed, asked under another name of it", [&] { WriteFile("osobne.dat", other); }, "./osobne.dat", true},
+        {"another file is not the people file", [&] { WriteFile("iny.dat", other); }, "iny.dat", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFile("osobne.dat", loaded);
+        LoadPeopleFile(Settings.PeopleFile.view());
+        row.outside();
+        EXPECT_EQ(PeopleFileChangedOutside(row.savedAs), row.changed);
+        // Looking again (after a hash that found the same bytes) gives the same answer.
+        EXPECT_EQ(PeopleFileChangedOutside(row.savedAs), row.changed);
+        // Nothing is read back into memory.
+        EXPECT_EQ(SerializePeople(PeopleDb), loaded);
+    }
+
+    // A save takes the file as it wrote it.
+    WriteFile("osobne.dat", other);
+    ASSERT_TRUE(PeopleFileChangedOutside("osobne.dat"));
+    SavePeopleFile("osobne.dat");
+    EXPECT_FALSE(PeopleFileChangedOutside("osobne.dat"));
+    EXPECT_EQ(ReadFile("osobne.dat.bak"), other);
+
+    // A file made where the load found none.
+    std::filesystem::remove("osobne.dat");
+    EXPECT_THROW(LoadPeopleFile("osobne.dat"), InOutError);
+    EXPECT_FALSE(PeopleFileChangedOutside("osobne.dat"));
+    WriteFile("osobne.dat", loaded);
+    EXPECT_TRUE(PeopleFileChangedOutside("osobne.dat"));
+}
+
+TEST_F(PeopleTracking, AProgramFileIsNeitherLoadedNorSavedAsThePeopleFile)
+{
+    WriteFile("ndata.dat", "the name days");
+    for (const char* name : {"ndata.dat", "osobne.dat.bak", ".kelmorra.lock"}) {
+        SCOPED_TRACE(name);
+        const std::string before = SerializePeople(PeopleDb);
+        LoadPeopleFile(name);
+        EXPECT_EQ(RefusedPeopleFile(), name);
+        EXPECT_TRUE(SerializePeople(PeopleDb) == before);
+        EXPECT_FALSE(PeopleLoadFailed());
+        AddGroup("Nova");
+        EXPECT_THROW(SavePeopleFile(name), InOutError);
+        EXPECT_TRUE(PeopleChanged());
+        RemoveGroup(2);
+    }
+    EXPECT_EQ(ReadFile("ndata.dat"), "the name days");
+    EXPECT_FALSE(std::filesystem::exists(".kelmorra.lock"));
+    LoadPeopleFile("osobne.dat");
+    EXPECT_EQ(RefusedPeopleFile(), "");
+}
+
+TEST_F(PeopleTracking, TheUnsavedFileIsPrivateNeverThePeopleFileAndAnnouncedOnce)
+{
+    const std::string people = ReadFile("osobne.dat");
+    // A link in its place that would lead a save to the people file.
+    std::filesystem::create_symlink("osobne.dat", "osobne.dat.unsaved");
+    AddGroup("Nova");
+    const std::string unsaved = SerializePeople(PeopleDb);
+    SaveUnsavedPeople("osobne.dat");
+    EXPECT_EQ(ReadFile("osobne.dat"), people);
+    EXPECT_FALSE(std::filesystem::is_symlink("osobne.dat.unsaved"));
+    struct stat st {};
+    ASSERT_EQ(::stat("osobne.dat.unsaved", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_TRUE(PeopleChanged());
+    // An earlier one stays as its backup, and one opened to others is closed again.
+    ASSERT_EQ(::chmod("osobne.dat.unsaved", 0644), 0);
+    SaveUnsavedPeople("osobne.dat");
+    EXPECT_TRUE(std::filesystem::exists("osobne.dat.unsaved.bak"));
+    ASSERT_EQ(::stat("osobne.dat.unsaved", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // The next start finds it, and the one after that does not.
+    LoadPeopleFile("osobne.dat");
+    EXPECT_EQ(UnsavedPeopleOfLastRun(), "osobne.dat.unsaved");
+    LoadPeopleFile("osobne.dat");
+    EXPECT_EQ(UnsavedPeopleOfLastRun(), "");
+    // It holds the database, and reads as a people file under another name.
+    EXPECT_EQ(ReadFile("osobne.dat.unsaved"), unsaved);
+    std::filesystem::copy_file("osobne.dat.unsaved", "obnovene.dat");
+    LoadPeopleFile("obnovene.dat");
+    EXPECT_EQ(SerializePeople(PeopleDb), unsaved);
+}
+
 TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
 {
     Settings.PeopleFile.assign("osobne.dat");
@@ -309,6 +437,7 @@ TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
     WriteFile("ina/nastav.dat", "elsewhere");
     std::filesystem::create_symlink("nastav.dat", "odkaz.dat");
     std::filesystem::create_symlink("nikde.dat", "prazdny-odkaz.dat");
+    std::filesystem::create_symlink("osobne.dat.bak", "zaloha.dat");
     struct Row {
         const char* name;
         const char* file;
@@ -327,6 +456,16 @@ TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
         {"the history text", "ReadMe.txt", NewPeopleFile::ProgramFile},
         {"the program's file by another name", "odkaz.dat", NewPeopleFile::ProgramFile},
         {"a file of that name in another folder", "ina/nastav.dat", NewPeopleFile::ExistingFile},
+        {"the folder's lock", ".kelmorra.lock", NewPeopleFile::ProgramFile},
+        {"the lock of another folder", "ina/.kelmorra.lock", NewPeopleFile::ProgramFile},
+        {"the people file's backup", "osobne.dat.bak", NewPeopleFile::ProgramFile},
+        {"a backup in capitals", "INY.DAT.BAK", NewPeopleFile::ProgramFile},
+        {"a save's temporary file", "ina/iny.dat.tmp-123456789", NewPeopleFile::ProgramFile},
+        {"the unsaved changes of an end", "moje.dat.unsaved", NewPeopleFile::ProgramFile},
+        {"the sync state", "osobne.dat.sync", NewPeopleFile::ProgramFile},
+        {"a link to a backup", "zaloha.dat", NewPeopleFile::ProgramFile},
+        {"a name that only looks like a temporary file", "iny.tmp-12a", NewPeopleFile::Free},
+        {"no name before the suffix", ".bak", NewPeopleFile::Free},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,9 +1,11 @@
 // What guards the user's data in the windows: the end of the program with unsaved people edits, the
 // question before clearing, the settings window's checks of a new people-file name, a people file
-// that could not be read whole, and the smaller faults (transparency, empty list text, the bytes
+// that could not be read whole or that changed outside the program, the program's own files named
+// as the people file, and the smaller faults (transparency, empty list text, the bytes
 // Windows-1250 leaves without a character, midnight).
 #include "support/PeopleFixture.h"
 
+#include "app/SavePolicy.h"
 #include "app/Unit1.h"
 #include "engine/people.h"
 #include "engine/settings.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 
 using kelmorra::PeopleDb;
 
@@ -45,6 +49,31 @@ std::vector<kelmorra::PersonRecord> TwoPersons()
 QByteArray Bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 QByteArray DatabaseInMemory() { return Bytes(kelmorra::SerializePeople(PeopleDb)); }
+
+QString OutsideChangeQuestion(const char* name)
+{
+    return QStringLiteral("Súbor osôb „%1“ sa medzitým zmenil mimo programu. Uložením prepíšete tie zmeny. Pokračovať?")
+        .arg(QLatin1String(name));
+}
+
+QString ProgramFileMessage(const QString& name)
+{
+    return QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(name);
+}
+
+// What another program writes into the people file while this one runs.
+QByteArray WrittenOutside()
+{
+    return Bytes(FixturePeopleFile({FixturePerson("Anna", "Prvá"), FixturePerson("Cudzí", "Zápis")}));
+}
+
+// A save that may not ask leaves the database in NAME.unsaved: the database, then the mark that no
+// start has announced the file yet.
+bool HoldsUnsaved(const DataFolder& folder, const QString& name, const QByteArray& database)
+{
+    const QByteArray unsaved = folder.read(name + QStringLiteral(".unsaved"));
+    return unsaved.startsWith(database) && unsaved.size() > database.size();
+}
 
 std::string SettingsWith(const std::function<void(kelmorra::SettingsRecord&)>& change)
 {
@@ -372,13 +401,15 @@ private slots:
     {
         QTest::addColumn<int>("save");
         QTest::addColumn<int>("answer");
-        // 0: "Zatvor" in the records list, 1: "Ok" with a new file name, 2: "Áno" when ending.
+        // 0: "Zatvor" in the records list, 1: "Ok" with a new file name, 2: "Áno" when ending, 3: the
+        // session's end that may not ask.
         QTest::newRow("Zatvor, Nie keeps the file") << 0 << int(QMessageBox::No);
         QTest::newRow("Zatvor, Áno replaces it") << 0 << int(QMessageBox::Yes);
         QTest::newRow("settings Ok, Nie stores nothing") << 1 << int(QMessageBox::No);
         QTest::newRow("settings Ok, Áno saves under the new name") << 1 << int(QMessageBox::Yes);
         QTest::newRow("ending, Nie keeps the file and the program") << 2 << int(QMessageBox::No);
         QTest::newRow("ending, Áno replaces it and ends") << 2 << int(QMessageBox::Yes);
+        QTest::newRow("session end without the user: beside the file") << 3 << int(QMessageBox::NoButton);
     }
 
     void aFailedLoadAsksBeforeTheFileIsReplaced()
@@ -423,6 +454,12 @@ private slots:
             QCOMPARE(End(Way::Koniec), yes);
             QCOMPARE(ErrorBox::TakeRecorded(), QStringList({kExitQuestion, question}));
             break;
+        case 3:
+            AddPersonWithoutSaving(QStringLiteral("Nový"));
+            Form1->SaveAtSessionEnd(false);
+            QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+            QVERIFY(HoldsUnsaved(folder, QStringLiteral("osobne.dat"), DatabaseInMemory()));
+            break;
         }
         if (yes && save != 1) {
             QCOMPARE(folder.read("osobne.dat"), DatabaseInMemory());
@@ -431,6 +468,173 @@ private slots:
         }
         // A save clears the mark; a refused one leaves it for the next save.
         QCOMPARE(kelmorra::PeopleLoadFailed(), !yes);
+    }
+
+    void anOutsideChangeIsAskedAboutBeforeEverySave_data()
+    {
+        QTest::addColumn<int>("save");
+        QTest::addColumn<int>("answer");
+        // 0: "Zatvor", 1: "Ok" with another name of the same file, 2: "Áno" when ending, 3: the
+        // session's end that may ask, 4: the session's end that may not.
+        QTest::newRow("Zatvor, Nie keeps the file and the window") << 0 << int(QMessageBox::No);
+        QTest::newRow("Zatvor, Áno saves") << 0 << int(QMessageBox::Yes);
+        QTest::newRow("settings Ok, Nie stores nothing") << 1 << int(QMessageBox::No);
+        QTest::newRow("settings Ok, Áno saves") << 1 << int(QMessageBox::Yes);
+        QTest::newRow("ending, Nie keeps the file and the program") << 2 << int(QMessageBox::No);
+        QTest::newRow("ending, Áno saves and ends") << 2 << int(QMessageBox::Yes);
+        QTest::newRow("session end, Nie puts the database beside the file") << 3 << int(QMessageBox::No);
+        QTest::newRow("session end, Áno saves") << 3 << int(QMessageBox::Yes);
+        QTest::newRow("session end without the user: beside the file") << 4 << int(QMessageBox::NoButton);
+    }
+
+    void anOutsideChangeIsAskedAboutBeforeEverySave()
+    {
+        QFETCH(int, save);
+        QFETCH(int, answer);
+        const bool yes = answer == QMessageBox::Yes;
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(TwoPersons()));
+        const QByteArray settings = folder.read("nastav.dat");
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        AddPersonWithoutSaving(QStringLiteral("Nový"));
+        folder.write("osobne.dat", WrittenOutside());
+        // Nothing is read when the main window becomes active again.
+        Form1->activateWindow();
+        Settle();
+        QCOMPARE(PeopleDb.PersonCount, 3);
+        const QByteArray database = DatabaseInMemory();
+        const QString question = OutsideChangeQuestion(save == 1 ? "./osobne.dat" : "osobne.dat");
+        ErrorBox::SetAnswers({QMessageBox::StandardButton(answer)});
+
+        switch (save) {
+        case 0:
+            OpenList();
+            Click(Child<QPushButton>(Form4, "Button3"));
+            QCOMPARE(ErrorBox::TakeRecorded(), QStringList{question});
+            QCOMPARE(Form4->isVisible(), !yes);
+            break;
+        case 1:
+            OkWithPeopleFile(QStringLiteral("./osobne.dat"));
+            QCOMPARE(ErrorBox::TakeRecorded(), QStringList{question});
+            QCOMPARE(Form2->isVisible(), !yes);
+            QCOMPARE(folder.read("nastav.dat") == settings, !yes);
+            break;
+        case 2:
+            ErrorBox::SetAnswers({QMessageBox::Yes, QMessageBox::StandardButton(answer)});
+            QCOMPARE(End(Way::Koniec), yes);
+            QCOMPARE(ErrorBox::TakeRecorded(), QStringList({kExitQuestion, question}));
+            break;
+        case 3:
+        case 4:
+            Form1->SaveAtSessionEnd(save == 3);
+            QCOMPARE(ErrorBox::TakeRecorded(), save == 3 ? QStringList{question} : QStringList());
+            QCOMPARE(HoldsUnsaved(folder, QStringLiteral("osobne.dat"), database), !yes);
+            break;
+        }
+        if (yes) {
+            QCOMPARE(folder.read("osobne.dat"), database);
+            // What the other program wrote is still there, as the backup.
+            QCOMPARE(folder.read("osobne.dat.bak"), WrittenOutside());
+        } else {
+            QCOMPARE(folder.read("osobne.dat"), WrittenOutside());
+            QVERIFY(!folder.exists(QStringLiteral("osobne.dat.bak")));
+            QVERIFY(kelmorra::PeopleChanged());
+            QVERIFY(Form1->isVisible());
+        }
+    }
+
+    void aProgramFileNamedInTheSettingsIsNeverThePeopleFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the name-day database") << QStringLiteral("ndata.dat");
+        QTest::newRow("the settings file in capitals") << QStringLiteral("NASTAV.DAT");
+        QTest::newRow("the folder's lock") << QStringLiteral(".kelmorra.lock");
+        QTest::newRow("the people file's backup") << QStringLiteral("osobne.dat.bak");
+    }
+
+    void aProgramFileNamedInTheSettingsIsNeverThePeopleFile()
+    {
+        QFETCH(QString, name);
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(TwoPersons()));
+        folder.write("nastav.dat",
+                     SettingsWith([&](kelmorra::SettingsRecord& r) { r.PeopleFile.assign(FromQString(name)); }));
+        folder.write(".kelmorra.lock", std::string("1234\nKelmorra\nhost\n"));
+        folder.write("osobne.dat.bak", FixturePeopleFile({FixturePerson("Stará", "Záloha")}));
+        std::map<QString, QByteArray> before;
+        for (const QString& file : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            before[file] = folder.read(file);
+        const QString refused = ProgramFileMessage(name);
+
+        // Not loaded; the rest of the start goes on, with an empty database.
+        QCOMPARE(StartProgram(kelmorra::CivilDate{2005, 5, 20}), QStringList{refused});
+        QCOMPARE(PeopleDb.PersonCount, 0);
+        QCOMPARE(TextOf(Form1, "Label2"), QStringLiteral("20.máj 2005"));
+
+        // Every save is refused with the same message.
+        AddPersonWithoutSaving(QStringLiteral("Nový"));
+        OpenList();
+        Click(Child<QPushButton>(Form4, "Button3"));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{refused});
+        QVERIFY(Form4->isVisible());
+        Form4->close();
+        ErrorBox::SetAnswers({QMessageBox::Yes});
+        QVERIFY(!End(Way::Koniec));
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList({kExitQuestion, refused}));
+        QVERIFY(!CanSavePeopleWithoutAsking());
+        QVERIFY(!SavePeopleWithoutAsking());
+        // The session's end puts the database beside it.
+        Form1->SaveAtSessionEnd(true);
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList{refused});
+        QVERIFY(HoldsUnsaved(folder, name, DatabaseInMemory()));
+
+        for (const auto& [file, bytes] : before)
+            QVERIFY2(folder.read(file) == bytes, qPrintable(file));
+        ErrorBox::SetAnswers({QMessageBox::No});
+        QVERIFY(End(Way::Koniec));
+    }
+
+    void theHandOverSavesOnlyWhenNothingWouldAsk_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("saves");
+        // What stood before the handed-over records came: 0 nothing, 1 an unsaved edit, 2 a file that
+        // did not load whole, 3 a change of the file outside the program.
+        QTest::newRow("nothing unsaved: saved at once") << 0 << true;
+        QTest::newRow("an unsaved edit") << 1 << false;
+        QTest::newRow("the failed-load mark") << 2 << false;
+        QTest::newRow("an outside change") << 3 << false;
+    }
+
+    void theHandOverSavesOnlyWhenNothingWouldAsk()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, saves);
+        DataFolder folder;
+        std::string people = FixturePeopleFile(TwoPersons());
+        if (state == 2)
+            people.resize(people.size() - 1);
+        WritePeopleFixture(folder, people);
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        if (state == 1)
+            AddPersonWithoutSaving(QStringLiteral("Nový"));
+        if (state == 3)
+            folder.write("osobne.dat", WrittenOutside());
+        const QByteArray file = folder.read("osobne.dat");
+
+        QCOMPARE(CanSavePeopleWithoutAsking(), saves);
+        const bool canSave = CanSavePeopleWithoutAsking();
+        PeopleDb.Persons[kelmorra::AppendPerson() - 1] = FixturePerson("Z", "vCard");
+        if (canSave)
+            QVERIFY(SavePeopleWithoutAsking());
+        else if (state != 1)
+            // Asked anyway, it writes nothing where a question would be needed.
+            QVERIFY(!SavePeopleWithoutAsking());
+
+        QCOMPARE(ErrorBox::TakeRecorded(), QStringList());
+        QCOMPARE(folder.read("osobne.dat") == DatabaseInMemory(), saves);
+        QCOMPARE(folder.read("osobne.dat") == file, !saves);
+        QCOMPARE(kelmorra::PeopleChanged(), !saves);
     }
 
     void everyQuestionIsABoxWithTheSafeDefault_data()
@@ -448,6 +652,8 @@ private slots:
             << int(QMessageBox::No);
         QTest::newRow("replacing a file that failed to load")
             << 3 << FailedLoadQuestion("osobne.dat") << yesNo << int(QMessageBox::No);
+        QTest::newRow("replacing a file changed outside the program")
+            << 4 << OutsideChangeQuestion("osobne.dat") << yesNo << int(QMessageBox::No);
     }
 
     void everyQuestionIsABoxWithTheSafeDefault()
@@ -462,11 +668,13 @@ private slots:
             people.resize(people.size() - 1);
         WritePeopleFixture(folder, people);
         folder.write("iny.dat", std::string("x"));
-        const QByteArray original = folder.read("osobne.dat");
         StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        if (which == 4)
+            folder.write("osobne.dat", WrittenOutside());
+        const QByteArray original = folder.read("osobne.dat");
         if (which == 0)
             AddPersonWithoutSaving(QStringLiteral("Nový"));
-        if (which == 1 || which == 3)
+        if (which == 1 || which == 3 || which == 4)
             OpenList();
         const int count = PeopleDb.PersonCount;
 
@@ -477,7 +685,8 @@ private slots:
             case 0: Child<QToolButton>(Form1, "SpeedButton4")->click(); break;
             case 1: Child<QToolButton>(Form4, "SpeedButton1")->click(); break;
             case 2: OkWithPeopleFile(QStringLiteral("iny.dat")); break;
-            case 3: Child<QPushButton>(Form4, "Button3")->click(); break;
+            case 3:
+            case 4: Child<QPushButton>(Form4, "Button3")->click(); break;
             }
             boxes = watcher.boxes;
         }
