@@ -13,12 +13,10 @@
 #include "people/Unit5.h"
 #include "people/Unit6.h"
 #include "settings/Unit2.h"
-#include "widgets/AccessibleComboBox.h"
+#include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Icons.h"
 #include "widgets/Widgets.h"
-
-#include <QAccessible>
 
 #include <exception>
 
@@ -39,7 +37,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     // QT_STYLE_OVERRIDE or the desktop's theme) has wider frames and margins and cuts texts off.
     setStyle(QStringLiteral("Fusion"));
     setFont(FormFont());
-    QAccessible::installFactory(&AccessibleComboBox::Factory);
+    InstallAccessibility();
     // Qt's own dialogs and buttons ("Otvoriť", "Zrušiť", ...) in Slovak, like the rest of the
     // program, whatever the system's language.
     auto* qtTexts = new QtSlovakTranslator(this);

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/Version.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -12,6 +14,23 @@ void Print(std::FILE* stream, const QString& text)
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// An unknown option as the user wrote it, with its dashes ("--bogus", "-platform"): the parser
+// names it without them.
+QString AsGiven(const QStringList& arguments, const QString& name)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QLatin1String("--"))
+            break;
+        QString bare = word.section(u'=', 0, 0);
+        while (bare.startsWith(u'-'))
+            bare.remove(0, 1);
+        if (word.startsWith(u'-') && bare == name)
+            return word.section(u'=', 0, 0);
+    }
+    return QStringLiteral("--") + name;
 }
 
 } // namespace
@@ -38,13 +57,15 @@ std::optional<int> RunCommandLine(int argc, char** argv)
     };
     if (!parser.parse(QCoreApplication::arguments())) {
         const QStringList unknown = parser.unknownOptionNames();
-        return usageError(unknown.isEmpty() ? parser.errorText()
-                                            : QStringLiteral("neznáma voľba '%1'").arg(unknown.front()));
+        return usageError(
+            unknown.isEmpty()
+                ? parser.errorText()
+                : QStringLiteral("neznáma voľba '%1'").arg(AsGiven(QCoreApplication::arguments(), unknown.front())));
     }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("neznámy argument '%1'").arg(parser.positionalArguments().front()));
     if (parser.isSet(version)) {
-        Print(stdout, QStringLiteral("kelmorra 1.2.1\n"));
+        Print(stdout, QStringLiteral("kelmorra " KELMORRA_VERSION "\n"));
         return 0;
     }
     Print(stdout, QStringLiteral("Použitie: kelmorra [--help | --version]\n"

@@ -11,6 +11,7 @@
 #include "engine/today.h"
 #include "people/Unit4.h"
 #include "settings/Unit2.h"
+#include "widgets/Accessibility.h"
 #include "widgets/Activation.h"
 #include "widgets/ClickLabel.h"
 #include "widgets/DesktopNotifier.h"
@@ -97,6 +98,10 @@ TForm1::TForm1() : QWidget(nullptr)
     Label20 = MakeLabel(Panel1, "Label20", QStringLiteral("(o"), 8, 92);
     Label21 = MakeLabel(Panel1, "Label21", QStringLiteral("00"), 23, 92, FormFont(), kMaroon);
     Label22 = MakeLabel(Panel1, "Label22", QStringLiteral("dní)"), 40, 92);
+    // The calendar and the day counts read as whole phrases ("Kalendár: Slovenský", "(p. 8 dňami)");
+    // the pieces around them are not read.
+    for (QLabel* piece : {Label8, Label17, Label19, Label20, Label22})
+        HideFromScreenReaders(piece);
 
     RichEdit1 = new QTextEdit(this);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
@@ -116,6 +121,9 @@ TForm1::TForm1() : QWidget(nullptr)
     // Tab moves on to the next control: the user reads the report far more than types in it.
     RichEdit1->setTabChangesFocus(true);
     RichEdit1->setAccessibleName(QStringLiteral("Dnešný prehľad"));
+    // The report stays editable, but the window starts with the keyboard focus on itself, not in
+    // the report: no caret blinks there until the user clicks it or moves there with Tab.
+    setFocus(Qt::OtherFocusReason);
 
     SpeedButton1 =
         MakeSpeedButton(this, "SpeedButton1", Glyph::Settings, QStringLiteral("Nastavenia"), QRect(8, 376, 23, 22));
@@ -316,9 +324,11 @@ void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
         SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);
         SetFittedCaption(Label15, ToQString(summary.lastDescription), panelRight);
         SetCaption(Label18, ToQString(summary.lastDays));
+        Label18->setAccessibleName(Phrase({Label17, Label18, Label19}));
         SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
         SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
         SetCaption(Label21, ToQString(summary.nextDays));
+        Label21->setAccessibleName(Phrase({Label20, Label21, Label22}));
         m_shownSummary = summary;
     }
     if (m_painted && m_shownDate != m_notifiedDate)

@@ -2,10 +2,12 @@
 # top of the engine.
 # Relative to the top folder, which includes this file.
 set(KELMORRA_UI_SOURCES
-    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp
+    app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/DisplayCheck.cpp
+    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp
     app/QtSlovakTranslator.h app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
     app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
-    widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h widgets/Activation.cpp widgets/Activation.h
+    widgets/Accessibility.cpp widgets/Accessibility.h widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h
+    widgets/Activation.cpp widgets/Activation.h
     widgets/ClickLabel.h widgets/DesktopNotifier.cpp widgets/DesktopNotifier.h widgets/ErrorBox.cpp
     widgets/ErrorBox.h widgets/IconCache.h widgets/Icons.cpp widgets/Icons.h widgets/PeopleSave.cpp
     widgets/PeopleSave.h widgets/QtText.cpp widgets/QtText.h widgets/SecondaryWindow.cpp

@@ -4,6 +4,7 @@
 #include "engine/text.h"
 #include "people/Unit5.h"
 #include "people/Unit6.h"
+#include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/SpinEdit.h"
@@ -212,6 +213,9 @@ void TForm3::BuildEventRows()
             const QFont bold = FormFont(8, true);
             Label13 = MakeLabel(GroupBox2, "Label13", QStringLiteral("00"), kDayLeft, 88, bold, kMaroon);
             Label14 = MakeLabel(GroupBox2, "Label14", QStringLiteral("00"), kMonthLeft, 88, bold, kMaroon);
+            // The day label reads the whole date; the month is not read on its own.
+            HideFromScreenReaders(Label14);
+            ShowNameDay(Label13->text(), Label14->text());
         }
         controls.warning = this->*row.warning.member = MakeList(GroupBox2, row.warning.name, kWarnings,
                                                                 row.warningIndex, QRect(kWarnLeft, top, 89, 21));
@@ -265,8 +269,7 @@ void TForm3::FormCreate()
 
 void TForm3::ResetEditor()
 {
-    SetCaption(Label13, QStringLiteral("00"));
-    SetCaption(Label14, QStringLiteral("00"));
+    ShowNameDay(QStringLiteral("00"), QStringLiteral("00"));
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit6, Edit7, Edit8, Edit9})
         edit->clear();
     for (QComboBox* list : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6, ComboBox9, ComboBox10,
@@ -308,8 +311,7 @@ void TForm3::LoadEditorRecord(std::uint8_t n)
             row.month->setCurrentIndex(event.Month);
             row.year->setValue(event.Year);
         } else {
-            SetCaption(Label13, QString::number(event.Day));
-            SetCaption(Label14, QString::number(event.Month + 1));
+            ShowNameDay(QString::number(event.Day), QString::number(event.Month + 1));
         }
         row.label->setText(ToQString(event.Label.view()));
         row.tick->setChecked(event.Enabled != 0);
@@ -366,7 +368,8 @@ void TForm3::Button2Click() { Form6->FindNameDays(Edit1->text()); }
 
 void TForm3::Button3Click() { hide(); }
 
-void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text()); }
+// Leaving the box brings the picker up beside the editor: the keyboard stays where the user moved.
+void TForm3::Edit1Exit() { Form6->FindNameDays(Edit1->text(), TForm6::Focus::Leave); }
 
 void TForm3::SpeedButton1Click() { ShowForm(Form5); }
 
@@ -392,6 +395,7 @@ void TForm3::CheckBox7Click() { ApplyRowEnabling(5); }
 
 void TForm3::NewRecord()
 {
+    EndNameDayPick();
     EditMode = false;
     ResetEditor();
     ShowForm(this);
@@ -399,6 +403,7 @@ void TForm3::NewRecord()
 
 void TForm3::OpenRecord(std::uint8_t n)
 {
+    EndNameDayPick();
     EditMode = true;
     EditedRecordNo = n;
     LoadEditorRecord(EditedRecordNo);
@@ -412,14 +417,28 @@ void TForm3::AddGroupItem(const QString& name)
     ComboBox2->setCurrentIndex(kelmorra::PeopleDb.GroupCount - 1);
 }
 
-void TForm3::SetNameDay(int day, int month)
+void TForm3::SetNameDay(int day, int month) { ShowNameDay(QString::number(day), QString::number(month)); }
+
+void TForm3::ShowNameDay(const QString& day, const QString& month)
 {
-    SetCaption(Label13, QString::number(day));
-    SetCaption(Label14, QString::number(month));
+    SetCaption(Label13, day);
+    SetCaption(Label14, month);
+    Label13->setAccessibleName(NumberIn(Label13) == 0 ? QStringLiteral("Meniny: nenastavené")
+                                                      : QStringLiteral("Meniny: %1. %2.").arg(day, month));
+}
+
+void TForm3::EndNameDayPick()
+{
+    if (Form6)
+        Form6->EndEditing();
 }
 
 void TForm3::setVisible(bool visible)
 {
+    // The picker belongs to the editing it was opened for: storing, closing or hiding the editor
+    // ends it.
+    if (!visible)
+        EndNameDayPick();
     // Each editable list builds its own edit box and completer: thirteen of them are a quarter of
     // the program's start-up, so they become editable only when the user first sees them.
     if (visible && !m_listsEditable) {
@@ -435,8 +454,8 @@ void TForm3::setVisible(bool visible)
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     // Every move of the focus out of the first-name box runs the lookup, changed or not; the
-    // window losing the focus (another window, a menu) is not leaving the box.
-    if (watched == Edit1 && event->type() == QEvent::FocusOut) {
+    // window losing the focus (another window, a menu) or being hidden is not leaving the box.
+    if (watched == Edit1 && event->type() == QEvent::FocusOut && isVisible()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             RunHandler([this] { Edit1Exit(); });

@@ -147,6 +147,10 @@ private:
     // Names the controls of the event rows for screen readers: "Udalosť 2: názov", ...
     void NameEventRows();
     bool m_listsEditable = false;
+    // The name day's two labels, and the whole date as screen readers read it.
+    void ShowNameDay(const QString& day, const QString& month);
+    // Hides the name-day picker and cuts it off from this editing.
+    void EndNameDayPick();
     // Rows 3 to 6: the whole row follows its tick box. Rows 1 and 2: only the warning list.
     void ApplyRowEnabling(int row);
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,6 +43,44 @@ QFileDialog* MakeFileDialog(QWidget* parent, const char* name, const QString& ti
     return dialog;
 }
 
+// The records. While it has the keyboard focus, the row the keys act on is marked: when there is no
+// current row yet the first becomes current, without being selected, and the focus frame is drawn
+// however the list got the focus. The first arrow key then selects that row, as it selects the
+// first row of a list without a current row. Only a selected row is ever edited or removed.
+class RecordList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    void MarkFocusedRow()
+    {
+        if (!hasFocus() || count() == 0)
+            return;
+        // The style draws an item's focus frame only once the window has been told that the
+        // keyboard moves the focus.
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (!currentIndex().isValid())
+            selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        viewport()->update();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QListWidget::focusInEvent(event);
+        MarkFocusedRow();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool arrow = event->key() == Qt::Key_Down || event->key() == Qt::Key_Up;
+        if (arrow && event->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentIndex().isValid()) {
+            selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::ClearAndSelect);
+            event->accept();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
 // The user's documents folder, or the home folder where there is none.
 QString DocumentsFolder()
 {
@@ -64,7 +103,7 @@ TForm4::TForm4()
     SpeedButton3 = MakeSpeedButton(this, "SpeedButton3", Glyph::ImportDatabase, QStringLiteral("Importovať databázu"),
                                    QRect(72, 8, 23, 22));
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new RecordList(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(16, 40, 233, 209);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -122,8 +161,9 @@ void TForm4::RefreshRecordList()
     // A three-digit count would run into "/ 255": it then ends just before it.
     Label2->move(std::min(kCounterLeft, Label3->x() - 2 - Label2->width()), Label2->y());
     ListBox1->addItems(names);
-    // No current line either, so that the first arrow key selects the first line.
+    // No line selected, and none current but the one the focus frame marks.
     ListBox1->setCurrentIndex(QModelIndex());
+    static_cast<RecordList*>(ListBox1)->MarkFocusedRow();
 }
 
 int TForm4::SelectedRecordNo() const

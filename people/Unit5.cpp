@@ -26,6 +26,8 @@ TForm5::TForm5()
 
     connect(Button1, &QPushButton::clicked, this, Handler(this, &TForm5::Button1Click));
     connect(Button2, &QPushButton::clicked, this, Handler(this, &TForm5::Button2Click));
+    // Enter in the name box presses "Ok", as a user who has typed the name expects.
+    connect(Edit1, &QLineEdit::returnPressed, Button2, &QPushButton::click);
 }
 
 TForm5::~TForm5() { Form5 = nullptr; }

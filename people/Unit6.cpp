@@ -6,12 +6,27 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/Widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 TForm6* Form6 = nullptr;
+
+namespace {
+
+// The list of hits. Its lines all begin with a calendar's title, so a letter typed into it would
+// select the first line of that calendar, which is a pick: letters select nothing here, the arrow
+// keys and the mouse do.
+class HitList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    void keyboardSearch(const QString&) override {}
+};
+
+} // namespace
 
 TForm6::TForm6()
     : SecondaryWindow("Form6", QStringLiteral("Meniny"), QSize(336, 401), Frame::FixedDialog,
@@ -28,7 +43,7 @@ TForm6::TForm6()
     Label10 = MakeLabel(this, "Label10", QStringLiteral("Label4"), 120, 80, bold, kMaroon);
     Label1 = MakeLabel(this, "Label1", QStringLiteral("Meno bolo nájdené v týchto variantách:"), 8, 128);
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new HitList(this);
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setGeometry(8, 152, 321, 145);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -59,12 +74,29 @@ TForm6::TForm6()
 
 TForm6::~TForm6() { Form6 = nullptr; }
 
-void TForm6::FindNameDays(const QString& typed)
+void TForm6::FindNameDays(const QString& typed, Focus focus)
 {
     const std::string name = FromQString(typed);
     HitTable = kelmorra::FindNameDayHits(kelmorra::NameDayDb, name);
 
-    ShowForm(this);
+    if (focus == Focus::Take) {
+        ShowForm(this);
+    } else {
+        // Some platforms activate every window they show, whatever the window asks for: the window
+        // that had the keyboard is activated again at once, with the control that had its focus.
+        const QPointer<QWidget> keeper = QApplication::activeWindow();
+        const QPointer<QWidget> focused = keeper ? keeper->focusWidget() : nullptr;
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
+        show();
+        raise();
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (keeper && keeper != this) {
+            keeper->activateWindow();
+            if (focused && focused != QApplication::focusWidget())
+                focused->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    m_editing = true;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(HitTable.size()));
     for (const kelmorra::NameDayHit& hit : HitTable)
@@ -102,7 +134,21 @@ void TForm6::HandDateToEditor()
 {
     SpinEdit1->interpretText();
     SpinEdit2->interpretText();
-    emit DateChosen(SpinEdit1->value(), SpinEdit2->value());
+    if (m_editing)
+        emit DateChosen(SpinEdit1->value(), SpinEdit2->value());
+}
+
+void TForm6::EndEditing()
+{
+    m_editing = false;
+    hide();
+}
+
+void TForm6::setVisible(bool visible)
+{
+    if (!visible)
+        m_editing = false;
+    SecondaryWindow::setVisible(visible);
 }
 
 void TForm6::ListBox1Click()

@@ -18,9 +18,18 @@ public:
     TForm6();
     ~TForm6() override;
 
+    // Whether the picker takes the keyboard when it comes up. Leave: the window that had the focus
+    // keeps it (with its focus widget), so that what the user types goes where the user moved; the
+    // picker is there to click.
+    enum class Focus { Take, Leave };
+
     // Searches a first name as typed in every calendar, then shows the picker with the hits, one
-    // line a hit.
-    void FindNameDays(const QString& typed);
+    // line a hit. Opens an editing: until it ends, the date picked is handed on (DateChosen).
+    void FindNameDays(const QString& typed, Focus focus = Focus::Take);
+    // Ends the editing the picker was opened for: it is hidden, and nothing it does afterwards
+    // reaches the editor.
+    void EndEditing();
+    void setVisible(bool visible) override;
 
     // The hits of the last search; line i of ListBox1 is hit i.
     std::vector<kelmorra::NameDayHit> HitTable;
@@ -57,6 +66,8 @@ private:
     void HandDateToEditor();
 
     bool m_filling = false;
+    // An editing is open: the picker was shown by a search and has not been hidden since.
+    bool m_editing = false;
 };
 
 extern TForm6* Form6;

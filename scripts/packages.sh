@@ -40,6 +40,9 @@ KELMORRA_PACKAGE_PACKAGES=(dpkg-dev file)
 # The install test also makes the package and checks it with lintian (its manual-page check runs
 # man); the notification test starts a private session bus.
 KELMORRA_TEST_PACKAGES+=("${KELMORRA_PACKAGE_PACKAGES[@]}" lintian man-db dbus-daemon)
+# The screen-reader check reads the windows through AT-SPI itself (tests/scripts/atspi_check.sh):
+# the accessibility bus and registry, Debian's Python binding, a private session bus.
+KELMORRA_TEST_PACKAGES+=(at-spi2-core python3-pyatspi dbus-daemon)
 # What the benchmarks need (scripts/bench.sh): Google Benchmark, a virtual X server, and remind,
 # the reminder program `kelmorra-data today` is measured against (bench/bench_today.cpp).
 KELMORRA_BENCH_PACKAGES=(libbenchmark-dev xvfb xauth remind)

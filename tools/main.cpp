@@ -38,7 +38,8 @@ void PrintOverview(const std::vector<Command>& commands, const std::string& grou
     for (const Command& command : commands)
         if (group.empty() || group == command.group)
             out << "  " << Name(command) << ' ' << command.synopsis << "\n      " << command.summary << '\n';
-    out << "\n\"kelmorra-data GROUP ACTION --help\" describes one command.\n"
+    out << "\n\"kelmorra-data GROUP ACTION --help\" describes one command; \"kelmorra-data --version\" prints\n"
+           "the version.\n"
            "Exit status: 0 done, 1 bad input or a file that cannot be read or written, 2 bad command line.\n";
 }
 
@@ -62,6 +63,14 @@ int main(int argc, char** argv)
     if (words.empty() || isHelp(words[0])) {
         PrintOverview(commands, {}, words.empty() ? std::cerr : std::cout);
         return words.empty() ? 2 : 0;
+    }
+    if (words[0] == "--version") {
+        if (words.size() > 1) {
+            std::cerr << "kelmorra-data: unexpected '" << words[1] << "' after --version\n";
+            return 2;
+        }
+        std::cout << "kelmorra-data " KELMORRA_VERSION "\n";
+        return 0;
     }
 
     bool groupKnown = false;

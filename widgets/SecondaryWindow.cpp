@@ -1,5 +1,6 @@
 #include "widgets/SecondaryWindow.h"
 
+#include "widgets/Accessibility.h"
 #include "widgets/Activation.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/Icons.h"
@@ -15,7 +16,13 @@ QSize ClientOfOuter(QSize outer) { return outer - QSize(8, 27); }
 
 QPointer<QWidget> SecondaryWindow::s_mainWindow;
 
-void SecondaryWindow::SetMainWindow(QWidget* window) { s_mainWindow = window; }
+void SecondaryWindow::SetMainWindow(QWidget* window)
+{
+    s_mainWindow = window;
+    // Screen readers announce it as the program's main window.
+    if (window)
+        SetAccessibleRole(window, QAccessible::Window);
+}
 
 QWidget* SecondaryWindow::MainWindow() { return s_mainWindow.data(); }
 
@@ -36,6 +43,7 @@ SecondaryWindow::SecondaryWindow(const char* objectName, const QString& title, Q
                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
         resize(ClientOfOuter(size));
     }
+    SetAccessibleRole(this, QAccessible::Dialog);
     connect(&ActivationWatcher::instance(), &ActivationWatcher::activated, this, [this](QWindow* window) {
         if (window == windowHandle() && isVisible())
             RunHandler([this] { activated(); });
@@ -70,6 +78,8 @@ void SecondaryWindow::showEvent(QShowEvent* event)
         case Placement::AtPosition: move(m_position); break;
         }
     }
+    // The lists' names are all given by now, also those that come from a label.
+    NameTextParts(this);
     QWidget::showEvent(event);
 }
 

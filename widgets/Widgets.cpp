@@ -100,19 +100,20 @@ double ContrastRatio(const QColor& a, const QColor& b)
 
 QColor ReadableOn(const QColor& color, const QColor& background)
 {
-    if (!color.isValid() || ContrastRatio(color, background) >= 3.0)
+    if (!color.isValid() || !IsDarkBackground(background))
         return color;
-    // Away from the background's lightness, keeping the hue.
-    const bool lighten = Luminance(background) < 0.18;
+    // Lighter, keeping the hue, until small text reads well; white always does on a dark window.
     float hue = 0, saturation = 0, lightness = 0, alpha = 0;
     color.toHsl().getHslF(&hue, &saturation, &lightness, &alpha);
     QColor shown = color;
-    for (int step = 0; step < 20 && ContrastRatio(shown, background) < 4.5; ++step) {
-        lightness = std::clamp(lightness + (lighten ? 0.05f : -0.05f), 0.0f, 1.0f);
+    while (ContrastRatio(shown, background) < kSmallTextContrast && lightness < 1.0f) {
+        lightness = std::min(lightness + 0.02f, 1.0f);
         shown = QColor::fromHslF(hue, saturation, lightness, alpha).toRgb();
     }
     return shown;
 }
+
+bool IsDarkBackground(const QColor& background) { return Luminance(background) < 0.18; }
 
 QFont FormFont(int pointSize, bool bold, bool italic)
 {

@@ -26,9 +26,9 @@ inline const QColor kGreen(0, 128, 0);
 // The forms' font (Liberation Sans: the metrics the forms were laid out for).
 QFont FormFont(int pointSize = 8, bool bold = false, bool italic = false);
 
-// A label whose size follows its text, at (x, y). A caption colour is the designer's while it
-// stands out from the window's background; on a background it would vanish into (a dark colour
-// scheme) the same hue is lightened until it reads well, and again whenever the palette changes.
+// A label whose size follows its text, at (x, y). A caption colour is the designer's; on a dark
+// colour scheme's background the same hue is lightened until it reads well (ReadableOn), and again
+// whenever the palette changes.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, const QFont& font = FormFont(),
                   const QColor& color = QColor());
 // Sets a label's text and fits its size to it.
@@ -69,8 +69,12 @@ int ListChoice(const QComboBox* list);
 
 // The contrast ratio of two colours (1 to 21, the relative luminance ratio of WCAG 2).
 double ContrastRatio(const QColor& a, const QColor& b);
-// `color` if it stands out from `background` (a ratio of 3 at least), else the same hue lightened
-// or darkened until it reads well (4.5).
+// What text as small as the forms' captions needs against its background.
+inline constexpr double kSmallTextContrast = 4.5;
+// A background of a dark colour scheme: its relative luminance is below 0.18.
+bool IsDarkBackground(const QColor& background);
+// `color` as it is, unless `background` is dark: then the same hue lightened until it has the
+// contrast that small text needs (kSmallTextContrast), if it has not already.
 QColor ReadableOn(const QColor& color, const QColor& background);
 
 // Makes a window visible without making it modal, and brings it to the front.

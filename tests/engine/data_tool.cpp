@@ -564,6 +564,18 @@ TEST_F(DataTool, TextConversionWritesWindows1250WithCrLf)
     EXPECT_FALSE(fs::exists("bad-out.txt"));
 }
 
+TEST_F(DataTool, VersionIsPrintedAndTakesNoArgument)
+{
+    const ToolRun run = RunTool("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "kelmorra-data " KELMORRA_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+    const ToolRun extra = RunTool("--version ndata");
+    EXPECT_EQ(extra.status, 2);
+    EXPECT_EQ(extra.out, "");
+    EXPECT_TRUE(Has(extra.err, "'ndata'")) << extra.err;
+}
+
 TEST_F(DataTool, EveryCommandHasHelp)
 {
     for (const char* command : {"ndata build", "ndata dump", "greatdays build", "greatdays dump", "settings default",

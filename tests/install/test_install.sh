@@ -67,6 +67,9 @@ for page in kelmorra kelmorra-data kelmorra-ics kelmorra-launch; do
     [ -z "$warnings" ] || { echo "$warnings" >&2; fail "$page.1.gz: formatter warnings"; }
     zcat "$file" | grep -q "^\.SH NAME" || fail "$page.1.gz has no NAME section"
 done
+# ... and tells every command and option that the program's --help tells.
+python3 "$(dirname "$0")/../scripts/check_manpages.py" "$root/bin" "$root/share/man/man1" >"$work/manpages.log" ||
+    { cat "$work/manpages.log" >&2; fail "a manual page and its program's --help differ"; }
 
 # Menu and autostart entries.
 entry() { sed -n "s/^$2=//p" "$root/$1"; }
@@ -88,6 +91,10 @@ appstreamcli validate --no-net --pedantic "$metainfo" >"$work/validate.log" 2>&1
     { cat "$work/validate.log" >&2; fail "appstreamcli validate"; }
 grep -q '<launchable type="desktop-id">kelmorra.desktop</launchable>' "$metainfo" ||
     fail "the metainfo file does not launch kelmorra.desktop"
+# One licence everywhere: the AppStream file's is the copyright file's for the whole tree.
+licence=$(awk '/^Files: \*$/ { whole = 1; next } whole && /^License:/ { print $2; exit }' "$root/share/doc/kelmorra/copyright")
+grep -q "<project_license>$licence</project_license>" "$metainfo" ||
+    fail "the metainfo file's project_license is not the copyright file's licence ($licence)"
 
 # The icons: a 64 x 64 PNG and a well-formed 64 x 64 SVG.
 [ "$(identify -format '%w %h %m' "$root/share/icons/hicolor/64x64/apps/kelmorra.png")" = "64 64 PNG" ] ||
@@ -144,6 +151,38 @@ done
 "$root/bin/kelmorra-data" people ics "$bundled/osobne.dat" -o "$work/people.ics" ||
     fail "the installed kelmorra-data wrote no calendar"
 grep -q '^BEGIN:VCALENDAR' "$work/people.ics" || fail "the installed kelmorra-data wrote no iCalendar file"
+# The launcher's options are the program's, answered before the data folder is touched.
+options_home=$work/options-home
+mkdir -p "$options_home"
+launch_with() { # launch_with EXPECTED_STATUS ARGUMENT...; its stdout and stderr in $work/launch.*
+    local expected=$1 status=0
+    shift
+    (cd / && env -i PATH=/usr/bin:/bin HOME="$options_home" XDG_RUNTIME_DIR="$work/runtime" "${extra_env[@]}" \
+        timeout 20 "$root/bin/kelmorra-launch" "$@") >"$work/launch.out" 2>"$work/launch.err" || status=$?
+    [ "$status" = "$expected" ] ||
+        { cat "$work/launch.out" "$work/launch.err" >&2; fail "kelmorra-launch $*: status $status, not $expected"; }
+}
+extra_env=()
+launch_with 0 --help
+grep -q '^Použitie: kelmorra-launch' "$work/launch.out" || fail "kelmorra-launch --help"
+launch_with 0 -v
+[ "$(cat "$work/launch.out")" = "kelmorra-launch $("$root/bin/kelmorra" --version | cut -d' ' -f2)" ] ||
+    fail "kelmorra-launch -v: $(cat "$work/launch.out")"
+launch_with 2 --bogus=1
+grep -q "neznáma voľba '--bogus'" "$work/launch.err" || fail "kelmorra-launch --bogus: $(cat "$work/launch.err")"
+launch_with 2 --version osobne.dat
+grep -q "neznámy argument 'osobne.dat'" "$work/launch.err" || fail "kelmorra-launch --version osobne.dat"
+[ -z "$(ls -A "$options_home")" ] || fail "an option of kelmorra-launch touched the home folder"
+
+# Without a display (one that no server answers on, and no Wayland), the program says so and ends
+# with status 1, instead of aborting.
+n=613
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+extra_env=(DISPLAY=":$n")
+launch_with 1
+[ "$(cat "$work/launch.err")" = "kelmorra: no display: could not connect to display :$n" ] ||
+    fail "kelmorra-launch without a display: $(cat "$work/launch.err")"
+
 # The Debian package made from this build passes lintian with no error and no warning.
 if command -v lintian >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
     cpack=$(dirname "$cmake")/cpack

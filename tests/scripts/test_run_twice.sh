@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./run.sh twice on a fresh data folder, without a display: the first run seeds the folder with the
 # bundled data and takes a screenshot; the user then changes their files; the second run keeps
-# them and refreshes only the data the program ships.
+# them and refreshes only the data the program ships. A third run with a display that no server
+# answers on falls back to the virtual X server and its screenshot too.
 #   test_run_twice.sh SOURCE_DIR
 set -euo pipefail
 src=${1:?usage: test_run_twice.sh SOURCE_DIR}
@@ -52,4 +53,10 @@ cmp -s "$tmp/osobne.expected" "$data/osobne.dat" || fail "the second run changed
 cmp -s "$tmp/nastav.expected" "$data/nastav.dat" || fail "the second run changed nastav.dat"
 [ "$(cat "$data/poznamky.txt")" = "moje poznamky" ] || fail "the second run touched the user's own file"
 cmp -s "$bundled/ndata.dat" "$data/ndata.dat" || fail "an older ndata.dat was not refreshed"
+n=613
+while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+DISPLAY=:$n QT_QPA_PLATFORM= run
+grep -q "kelmorra: no display: could not connect to display :$n" "$tmp/run.log" ||
+    { cat "$tmp/run.log" >&2; fail "./run.sh with a dead display did not say why it fell back"; }
+cmp -s "$tmp/osobne.expected" "$data/osobne.dat" || fail "the run with a dead display changed osobne.dat"
 echo "run.sh twice: the user's files kept, the shipped data refreshed"

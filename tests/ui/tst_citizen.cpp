@@ -31,6 +31,9 @@
 #include <QToolButton>
 
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -41,10 +44,10 @@ void WriteFixture(const DataFolder& folder)
     folder.write("readme.txt", std::string("Kelmorra v1.2.1\r\n"));
 }
 
-QPalette DarkPalette()
+QPalette DarkPalette(const QColor& window = QColor(53, 53, 53))
 {
     QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::Window, window);
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     dark.setColor(QPalette::Base, QColor(35, 35, 35));
     dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
@@ -137,21 +140,58 @@ private slots:
         QVERIFY(report->toPlainText().contains(QStringLiteral("Ján Novák")));
     }
 
+    // Every coloured caption: the designer's colour in a light scheme; in a dark one the same hue,
+    // lighter, with the contrast small text needs.
     void captionsStayReadable_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::newRow("default palette keeps the designer's colours") << false;
-        QTest::newRow("dark palette set while the program runs") << true;
+        QTest::addColumn<bool>("beforeStart");
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("default palette keeps the designer's colours") << false << false << QColor();
+        QTest::newRow("dark palette set before the windows are made") << true << true << QColor(53, 53, 53);
+        QTest::newRow("dark palette set while the program runs") << true << false << QColor(53, 53, 53);
+        // Olive and green stand out from it at 3.9 and 3.2 to 1 already: still too little.
+        QTest::newRow("a darker window") << true << false << QColor(31, 31, 31);
     }
     void captionsStayReadable()
     {
         QFETCH(bool, dark);
+        QFETCH(bool, beforeStart);
+        QFETCH(QColor, window);
         DataFolder folder;
         WriteFixture(folder);
+        if (dark && beforeStart)
+            QApplication::setPalette(DarkPalette(window));
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
-        if (dark)
-            QApplication::setPalette(DarkPalette());
+        if (dark && !beforeStart)
+            QApplication::setPalette(DarkPalette(window));
         Settle();
+        const struct {
+            QWidget* window;
+            const char* label;
+            QColor designed;
+        } coloured[] = {
+            {Form1, "Label7", kMaroon},  {Form1, "Label12", kOlive},  {Form1, "Label14", kGreen},
+            {Form1, "Label15", kOlive},  {Form1, "Label16", kGreen},  {Form1, "Label18", kMaroon},
+            {Form1, "Label21", kMaroon}, {Form3, "Label13", kMaroon}, {Form3, "Label14", kMaroon},
+            {Form6, "Label4", kMaroon},  {Form6, "Label10", kMaroon}, {Form7, "Label1", kGreen},
+            {Form7, "Label3", kMaroon},  {Form7, "Label5", kMaroon},
+        };
+        for (const auto& c : coloured) {
+            const auto* label = Child<QLabel>(c.window, c.label);
+            const QString who = c.window->objectName() + "." + c.label;
+            const QColor text = label->palette().color(QPalette::WindowText);
+            const QColor background = label->palette().color(QPalette::Window);
+            if (!dark) {
+                QVERIFY2(text == c.designed, qPrintable(who + " " + text.name()));
+                continue;
+            }
+            QVERIFY2(ContrastRatio(text, background) >= 4.5,
+                     qPrintable(who + " " + text.name() + " on " + background.name()));
+            QVERIFY2(std::abs(text.hslHue() - c.designed.hslHue()) <= 3 && text.lightness() > c.designed.lightness(),
+                     qPrintable(who + " " + text.name() + " is not a lighter " + c.designed.name()));
+        }
+        // Nothing else is harder to read than those.
         for (QWidget* window : AllWindows()) {
             for (const QLabel* label : window->findChildren<QLabel*>()) {
                 if (label->text().isEmpty())
@@ -163,16 +203,6 @@ private slots:
                                     background.name()));
             }
         }
-        const QColor names = Child<QLabel>(Form1, "Label7")->palette().color(QPalette::WindowText);
-        const QColor numbers = Child<QLabel>(Form3, "Label13")->palette().color(QPalette::WindowText);
-        if (!dark) {
-            QCOMPARE(names, kMaroon);
-            QCOMPARE(numbers, kMaroon);
-        } else {
-            // Still a red, only lighter.
-            QVERIFY(names.red() > names.green() + 60 && names.lightness() > kMaroon.lightness());
-            QCOMPARE(numbers, names);
-        }
     }
 
     void tabLeavesTheReport()
@@ -181,6 +211,19 @@ private slots:
         WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         auto* report = Child<QTextEdit>(Form1, "RichEdit1");
+        // No caret in the report at the start, and again none after another window was open; a
+        // click puts it there, and the text stays editable.
+        QVERIFY(Form1->isActiveWindow());
+        QVERIFY(!report->hasFocus());
+        ShowForm(Form7);
+        Settle();
+        Form7->close();
+        Settle();
+        QVERIFY(Form1->isActiveWindow());
+        QVERIFY(!report->hasFocus());
+        QVERIFY(!report->isReadOnly());
+        QTest::mouseClick(report->viewport(), Qt::LeftButton);
+        QVERIFY(report->hasFocus());
         const QString before = report->toPlainText();
         report->setFocus();
         QTest::keyClick(report, Qt::Key_Tab);
@@ -226,27 +269,46 @@ private slots:
         QCOMPARE(pressed.count(), 1);
     }
 
-    void enterElsewherePressesNoButton()
+    // Enter in an edit box presses no button, except in the group dialog's name box: there it
+    // presses "Ok".
+    void enterInAnEditBox_data()
     {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("keypad Enter") << "Enter";
+    }
+    void enterInAnEditBox()
+    {
+        QFETCH(QString, how);
+        auto press = [&how](QLineEdit* edit) {
+            if (how == "Return")
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+        };
         DataFolder folder;
         WriteFixture(folder);
         StartProgram(kelmorra::CivilDate{2005, 5, 1});
         for (QWidget* form : {static_cast<QWidget*>(Form5), static_cast<QWidget*>(Form2)}) {
             ShowForm(form);
             Settle();
-            QList<QSignalSpy*> spies;
+            std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
             for (QPushButton* button : form->findChildren<QPushButton*>())
-                spies << new QSignalSpy(button, &QAbstractButton::clicked);
+                spies.emplace_back(button->objectName(),
+                                   std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked));
             auto* edit = form->findChild<QLineEdit*>(form == Form5 ? "Edit1" : "Edit2");
             edit->setFocus();
-            QTest::keyClick(edit, Qt::Key_Return);
-            QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
-            for (QSignalSpy* spy : spies) {
-                QCOMPARE(spy->count(), 0);
-                delete spy;
+            if (form == Form5)
+                edit->setText(QStringLiteral("Susedia"));
+            press(edit);
+            for (const auto& [button, spy] : spies) {
+                const bool ok = form == Form5 && button == "Button2";
+                QVERIFY2(spy->count() == (ok ? 1 : 0), qPrintable(form->objectName() + "." + button));
             }
-            QVERIFY(form->isVisible());
+            QCOMPARE(form->isVisible(), form != Form5);
         }
+        const QComboBox* groups = Child<QComboBox>(Form3, "ComboBox2");
+        QCOMPARE(groups->itemText(groups->count() - 1), QStringLiteral("Susedia"));
     }
 
     void escClosesEachSecondaryWindowAsItsCloseBox_data()
@@ -327,6 +389,66 @@ private slots:
         QCOMPARE(AccessibleName(Child<QWidget>(Form3, "SpinEdit3")), QStringLiteral("Udalosť 3: deň"));
         QCOMPARE(AccessibleName(Child<QWidget>(Form3, "Edit1")), QStringLiteral("Meno"));
         QCOMPARE(AccessibleName(Child<QWidget>(Form1, "SpeedButton1")), QStringLiteral("Nastavenia"));
+    }
+
+    // What a screen reader announces: the windows' roles, the lists' text parts by their lists'
+    // names, and phrases set in several labels read once, whole, with the pieces left out.
+    void screenReadersHearRolesAndWholePhrases()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        QCOMPARE(QAccessible::queryAccessibleInterface(Form1)->role(), QAccessible::Window);
+        for (QWidget* window : AllWindows().mid(1))
+            QVERIFY2(QAccessible::queryAccessibleInterface(window)->role() == QAccessible::Dialog,
+                     qPrintable(window->objectName()));
+
+        Form1->findChild<QToolButton*>("SpeedButton2")->click();
+        Form4->findChild<QPushButton*>("Button1")->click();
+        ShowForm(Form2);
+        Settle();
+        for (const auto& [window, lists] : {std::pair{static_cast<QWidget*>(Form3), 12}, {Form2, 2}}) {
+            int named = 0;
+            for (QComboBox* list : window->findChildren<QComboBox*>()) {
+                QVERIFY(list->isEditable());
+                const QString name = AccessibleName(list);
+                QVERIFY2(!name.isEmpty(), qPrintable(list->objectName()));
+                QCOMPARE(AccessibleName(list->lineEdit()), name);
+                ++named;
+            }
+            QCOMPARE(named, lists);
+        }
+
+        auto hidden = [](QWidget* root, const char* name) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Child<QLabel>(root, name));
+            return face->state().invisible && face->text(QAccessible::Name).isEmpty();
+        };
+        const QString last = TextOf(Form1, "Label18");
+        const QString next = TextOf(Form1, "Label21");
+        QVERIFY(!last.isEmpty() && !next.isEmpty());
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label18")), QStringLiteral("(p. %1 dňami)").arg(last));
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label21")), QStringLiteral("(o %1 dní)").arg(next));
+        QCOMPARE(AccessibleName(Child<QLabel>(Form1, "Label9")), QStringLiteral("Kalendár: Slovenský"));
+        for (const char* piece : {"Label8", "Label17", "Label19", "Label20", "Label22"})
+            QVERIFY2(hidden(Form1, piece), piece);
+        QCOMPARE(TextOf(Form1, "Label17"), QStringLiteral("(p."));
+
+        // The name day: unset ("00", or a record's day 0) or a date.
+        auto* day = Child<QLabel>(Form3, "Label13");
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        QVERIFY(hidden(Form3, "Label14"));
+        Form3->SetNameDay(24, 12);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: 24. 12."));
+        QCOMPARE(TextOf(Form3, "Label13"), QStringLiteral("24"));
+        QCOMPARE(TextOf(Form3, "Label14"), QStringLiteral("12"));
+        Form3->SetNameDay(0, 256);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        Form3->SetNameDay(5, 1);
+        Form3->OpenRecord(1);
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
+        Form3->SetNameDay(5, 1);
+        Form3->NewRecord();
+        QCOMPARE(AccessibleName(day), QStringLiteral("Meniny: nenastavené"));
     }
 };
 

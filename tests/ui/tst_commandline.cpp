@@ -1,8 +1,23 @@
 // The program's command line, run as a user runs it from a terminal: without a display and in a
 // folder without data, so that starting the windows would fail or hang instead of exiting.
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// An X display that no server answers on: no lock file and no socket for its number. Numbers from
+// 613 on, away from those that virtual servers take first (99 up).
+QString DeadDisplay()
+{
+    for (int n = 613;; ++n)
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
+            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+}
+
+} // namespace
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -21,10 +36,12 @@ private slots:
                                    << "";
         QTest::newRow("-v is --version") << QStringList{"-v"} << 0 << "kelmorra 1.2.1\n"
                                          << "";
-        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << ""
-                                           << "'bogus'";
+        QTest::newRow("an unknown option, quoted as given") << QStringList{"--bogus"} << 2 << ""
+                                                            << "'--bogus'";
+        QTest::newRow("an unknown option with a value") << QStringList{"--bogus=1"} << 2 << ""
+                                                        << "'--bogus'";
         QTest::newRow("a Qt option is no option of the program") << QStringList{"-platform", "offscreen"} << 2 << ""
-                                                                 << "'platform'";
+                                                                 << "'-platform'";
         QTest::newRow("a file name") << QStringList{"osobne.dat"} << 2 << ""
                                      << "'osobne.dat'";
         QTest::newRow("--version with more") << QStringList{"--version", "extra"} << 2 << ""
@@ -57,6 +74,32 @@ private slots:
             QCOMPARE(stderrText, QString());
         else
             QVERIFY2(stderrText.contains(errors), qPrintable(stderrText));
+    }
+
+    // A display that names no server (and no Wayland display): a message and status 1, not an
+    // abort and a core dump.
+    void withoutADisplayItSaysSoAndEnds()
+    {
+        QTemporaryDir empty;
+        QTemporaryDir runtime;
+        const QString display = DeadDisplay();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(empty.path());
+        program.start(QStringLiteral(KELMORRA_PROGRAM), QStringList());
+        QVERIFY(program.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(errors, QStringLiteral("kelmorra: no display: could not connect to display %1\n").arg(display));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        // Nothing was written into the folder.
+        QCOMPARE(QDir(empty.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 };
 

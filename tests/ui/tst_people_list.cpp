@@ -99,6 +99,60 @@ private slots:
         QCOMPARE(TextOf(Form4, "Label2"), QStringLiteral("1"));
     }
 
+    // With the keyboard focus in the list, the row the keys act on is drawn marked; a row that is
+    // current but not selected is neither removed nor edited.
+    void theFocusedRowIsMarkedButOnlyASelectedRowIsActedOn()
+    {
+        DataFolder folder;
+        WritePeopleFixture(folder, FixturePeopleFile(ThreePersons()));
+        StartProgram(kelmorra::CivilDate{2005, 5, 20});
+        OpenList();
+        QListWidget* list = List();
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(list->selectedItems().isEmpty());
+        const QRect first = list->visualItemRect(list->item(0));
+        const QImage marked = list->viewport()->grab(first).toImage();
+        Child<QPushButton>(Form4, "Button3")->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QVERIFY(list->viewport()->grab(first).toImage() != marked);
+
+        // The marked row is not selected: neither button acts on it.
+        Press("Button2");
+        QCOMPARE(PeopleDb.PersonCount, 3);
+        Press("Button4");
+        QVERIFY(!Form3->isVisible());
+
+        // The first arrow key selects the marked row, the next one moves on.
+        list->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>({list->item(0)}));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem*>({list->item(1)}));
+
+        // A selected row unselected by Ctrl+click stays current, and is not acted on either.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list->visualItemRect(list->item(1)).center());
+        Settle();
+        QCOMPARE(list->currentRow(), 1);
+        QVERIFY(list->selectedItems().isEmpty());
+        Press("Button2");
+        Press("Button4");
+        QCOMPARE(PeopleDb.PersonCount, 3);
+        QVERIFY(!Form3->isVisible());
+        QCOMPARE(Lines(list), QStringList({"Anna Prvá", "Boris Druhý", "Cyril Tretí"}));
+
+        // After a removal with the focus in the list, its first row is marked again.
+        ClickLine(list, 2);
+        Press("Button2");
+        list->setFocus(Qt::OtherFocusReason);
+        Settle();
+        QCOMPARE(PeopleDb.PersonCount, 2);
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(list->selectedItems().isEmpty());
+    }
+
     void editOpensTheSelectedRecordAndPridajOverwritesIt()
     {
         DataFolder folder;
