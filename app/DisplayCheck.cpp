@@ -19,6 +19,7 @@ struct HeldMessage {
 };
 
 QtMessageHandler s_previous = nullptr;
+void (*s_beforeExit)() = nullptr;
 QList<HeldMessage> s_held;
 
 // The window system's own reasons ("could not connect to display :99") before the plugin loader's
@@ -48,12 +49,18 @@ void Watch(QtMsgType type, const QMessageLogContext& context, const QString& tex
     std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
     std::fflush(stderr);
     // Nothing of the half-built application is cleaned up: there is nothing to save yet.
+    if (s_beforeExit)
+        s_beforeExit();
     _exit(1);
 }
 
 } // namespace
 
-DisplayCheck::DisplayCheck() { s_previous = qInstallMessageHandler(Watch); }
+DisplayCheck::DisplayCheck(void (*beforeExit)())
+{
+    s_beforeExit = beforeExit;
+    s_previous = qInstallMessageHandler(Watch);
+}
 
 DisplayCheck::~DisplayCheck() { Done(); }
 

@@ -5,7 +5,9 @@
 // Qt's messages of that time are held back and passed on once the platform is open.
 class DisplayCheck {
 public:
-    DisplayCheck();
+    // `beforeExit` runs before a start without a window system ends (it lets go of what the start
+    // claimed already).
+    explicit DisplayCheck(void (*beforeExit)() = nullptr);
     ~DisplayCheck();
     DisplayCheck(const DisplayCheck&) = delete;
     DisplayCheck& operator=(const DisplayCheck&) = delete;

@@ -3,7 +3,7 @@
 # Relative to the top folder, which includes this file.
 set(KELMORRA_UI_SOURCES
     app/Application.cpp app/Application.h app/CommandLine.cpp app/CommandLine.h app/DisplayCheck.cpp
-    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/QtSlovakTranslator.cpp
+    app/DisplayCheck.h app/EndSignals.cpp app/EndSignals.h app/HandOver.cpp app/HandOver.h app/QtSlovakTranslator.cpp
     app/QtSlovakTranslator.h app/SavePolicy.cpp app/SavePolicy.h app/SingleInstance.cpp app/SingleInstance.h app/Unit1.cpp app/Unit1.h
     app/Unit7.cpp app/Unit7.h app/Unit8.cpp app/Unit8.h
     widgets/Accessibility.cpp widgets/Accessibility.h widgets/AccessibleComboBox.cpp widgets/AccessibleComboBox.h

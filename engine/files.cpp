@@ -1,5 +1,6 @@
 #include "engine/files.h"
 
+#include "engine/descriptor.h"
 #include "engine/errors.h"
 #include "engine/text.h"
 
@@ -22,34 +23,6 @@
 namespace kelmorra {
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const noexcept { return m_fd; }
-    int release() noexcept { return std::exchange(m_fd, -1); }
-    // Closes now and reports the result, since a failed close can mean lost data.
-    int close() noexcept
-    {
-        const int rc = ::close(m_fd);
-        m_fd = -1;
-        return rc;
-    }
-
-private:
-    int m_fd;
-};
-
 void CheckName(const std::string& path)
 {
     if (path.empty())
@@ -57,6 +30,8 @@ void CheckName(const std::string& path)
     if (path.find('\0') != std::string::npos)
         throw InOutError(InOutError::InvalidFilename);
 }
+
+} // namespace
 
 // The file a save replaces: a symbolic link is followed so that the link stays a link.
 std::string SaveTarget(const std::string& path)
@@ -85,6 +60,8 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 std::string NameOf(const std::string& path)
 {

@@ -149,6 +149,12 @@ FileNow CompareWithStamp(const SystemPath& path, FileStamp& stamp, std::size_t m
 // of links.
 SystemPath SaveTargetOf(const SystemPath& path);
 
+// The file a save of `path` replaces: its symbolic links followed, a link to a link too (the link
+// stays a link). Raises "Invalid filename" for a circle of links.
+std::string SaveTarget(const std::string& path);
+// The folder part of a path: "." for a bare name, "/" for a file at the top.
+std::string FolderOf(const std::string& path);
+
 // Removes what killed saves of the file at `path` (and of its backup) left beside it: files named
 // NAME.tmp-N or NAME.bak.tmp-N, N the digits a save puts there, that are older than a minute. Any
 // other file stays; nothing is raised.

@@ -1,5 +1,6 @@
 #include "engine/people.h"
 
+#include "engine/claim.h"
 #include "engine/errors.h"
 #include "engine/files.h"
 
@@ -100,6 +101,7 @@ void LoadPeopleFile(std::string_view cp1250Name)
         return;
     }
     const SystemPath path = SystemPath::FromCp1250(name);
+    HoldPeopleFileFolder(path, false);
     g_stampName = name;
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
     // the file (see PeopleLoadFailed).
@@ -132,6 +134,7 @@ void SavePeopleFile(std::string_view cp1250Name)
     if (IsProgramFile(cp1250Name))
         throw InOutError(InOutError::AccessDenied);
     const SystemPath path = SystemPath::FromCp1250(cp1250Name);
+    HoldPeopleFileFolder(path, true);
     WritePeopleFile(path, PeopleDb);
     g_stamp = StampWrittenFile(path, SerializePeople(PeopleDb));
     g_stampName = std::string(cp1250Name);

@@ -1,5 +1,6 @@
 #include "interchange/vcard.h"
 
+#include "engine/errors.h"
 #include "engine/namedaydb.h"
 #include "engine/namesearch.h"
 #include "engine/text.h"
@@ -480,6 +481,72 @@ ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDay
     auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
     const ContactImport result = AddContacts(*copy, contacts, nameDayCalendar);
     PeopleDb = *copy;
+    return result;
+}
+
+namespace {
+
+// Lends a name-day database to NameDayDb, whose tables the name search reads, while it lives.
+class LentNameDays {
+public:
+    explicit LentNameDays(NameDayDatabase& db) : m_db(db) { std::swap(NameDayDb, m_db); }
+    ~LentNameDays() { std::swap(NameDayDb, m_db); }
+    LentNameDays(const LentNameDays&) = delete;
+    LentNameDays& operator=(const LentNameDays&) = delete;
+
+private:
+    NameDayDatabase& m_db;
+};
+
+// The data tool reads every input up to this size.
+constexpr std::size_t kInputMaxSize = std::size_t{16} << 20;
+
+std::string ReadNamed(const SystemPath& path, std::size_t maxSize)
+{
+    try {
+        return ReadWholeFile(path, maxSize);
+    } catch (const InOutError& e) {
+        throw VCardFilesError(path.str() + ": " + e.what());
+    }
+}
+
+} // namespace
+
+ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request)
+{
+    NameDayDatabase nameDays;
+    std::optional<int> calendar;
+    if (request.nameDays) {
+        const std::string& file = request.nameDays->str();
+        try {
+            nameDays = NameDayDatabase::Parse(ReadNamed(*request.nameDays, kInputMaxSize));
+        } catch (const InOutError& e) {
+            throw VCardFilesError(file + ": " + e.what());
+        }
+        const std::vector<int> offered = nameDays.OfferedCalendars();
+        if (request.calendarPosition >= offered.size())
+            throw VCardFilesError(file + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
+                                  std::to_string(request.calendarPosition) + " is not one of them");
+        calendar = offered[request.calendarPosition];
+    }
+    std::vector<Contact> contacts;
+    for (const SystemPath& file : request.files) {
+        try {
+            for (Contact& contact : ReadVCards(ReadNamed(file, kVCardFileMaxSize)))
+                contacts.push_back(std::move(contact));
+        } catch (const VCardError& e) {
+            throw VCardFilesError(file.str() + ":" + std::to_string(e.line) + ": " + e.reason);
+        }
+    }
+    auto copy = std::make_unique<PeopleDatabase>(db);
+    ContactImport result;
+    if (calendar) {
+        const LentNameDays lent(nameDays);
+        result = AddContacts(*copy, contacts, calendar);
+    } else {
+        result = AddContacts(*copy, contacts, std::nullopt);
+    }
+    db = *copy;
     return result;
 }
 

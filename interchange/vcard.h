@@ -71,6 +71,27 @@ ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contac
 // PeopleDb exactly as it was.
 ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar);
 
+// What `kelmorra-data people add-vcard` adds to a people database (the running program does the
+// same for it): the contacts of these vCard files, in order, with their name days from the main
+// calendar of a name-day database (the tool's --namedays and --calendar).
+struct VCardFiles {
+    std::vector<SystemPath> files;
+    std::optional<SystemPath> nameDays;
+    std::size_t calendarPosition = 0; // among the database's offered calendars, from 0
+};
+
+// A file that cannot be read, holds no vCard or no name-day database, or a calendar the database
+// does not offer. The message names the file as it was given ("a.vcf:5: a vCard that is never
+// ended", "ndata.dat: File not found").
+class VCardFilesError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the files and adds their contacts to `db` as AddContacts does, as one change: an error
+// raises VCardFilesError and leaves `db` as it was. NameDayDb is the same afterwards.
+ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request);
+
 // "3 added, 2 skipped (1 without a date, 1 already there), 1 cut to fit, 0 with characters
 // shown as ?"
 std::string ImportSummary(const ContactImport& result);

@@ -2,10 +2,12 @@
 // What every command of kelmorra-data shares: its errors, the command line, reading and writing
 // files, lines of text and the checks on text that must fit Windows-1250.
 #include "engine/files.h"
+#include "engine/folderlock.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,34 @@ void WriteOutput(const SystemPath& path, std::string_view bytes);
 // file keeps the file it replaces as NAME.bak.
 void WriteSettingsOutput(const SystemPath& path, std::string_view bytes);
 void WritePeopleOutput(const SystemPath& path, const PeopleDatabase& db);
+
+// The lock of the folder where a people or settings file is written (engine/folderlock.h), held
+// while the object lives: for the read, change and save of one command. Raises a ToolError that
+// names the folder, with nothing written, when the lock file there is unusable (a link, another
+// user's, not a regular file) or when a running Kelmorra holds the folder and the command may not
+// hand its work to it; waits up to 5 s while another command of this tool holds it. A missing or
+// read-only folder needs no lock: the write reports its own error.
+class FolderWriteLock {
+public:
+    enum class HandOver { Refuse, Allow };
+    FolderWriteLock(const SystemPath& file, HandOver handOver);
+    ~FolderWriteLock();
+    FolderWriteLock(const FolderWriteLock&) = delete;
+    FolderWriteLock& operator=(const FolderWriteLock&) = delete;
+
+    // With HandOver::Allow: the socket of the Kelmorra that holds the folder, else empty.
+    const std::string& runningProgram() const noexcept { return m_socket; }
+    // The canonical folder.
+    const std::string& folder() const noexcept { return m_folder; }
+
+private:
+    std::unique_ptr<FolderLock> m_lock;
+    std::string m_folder;
+    std::string m_socket;
+};
+
+// The refusal of a write into a folder where Kelmorra runs.
+ToolError RunningThere(const std::string& folder);
 
 // The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
 // an empty text has no lines.

@@ -3,6 +3,7 @@
 #include "tools/commands.h"
 
 #include "engine/errors.h"
+#include "engine/handover.h"
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 #include "engine/today.h"
@@ -10,6 +11,8 @@
 #include "interchange/icalendar.h"
 #include "interchange/vcard.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -79,11 +82,77 @@ int RunIcs(const Args& args, std::ostream&)
     return 0;
 }
 
+// What add-vcard prints and its status, from the tool alone or from the running program.
+int ReportAddition(const std::string& peopleFile, const std::string& summary, std::size_t notAdded, std::ostream& out)
+{
+    out << summary << '\n';
+    // What fitted is saved and counted, so the summary is printed too; the status still says that
+    // not every contact is in the file.
+    if (notAdded > 0) {
+        std::cerr << "kelmorra-data: " << peopleFile << ": the people file is full (255 records); " << notAdded
+                  << " contacts were not added\n";
+        return 1;
+    }
+    return 0;
+}
+
+std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+// The running program adds the contacts to its own database, by the same rules.
+int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile, const interchange::VCardFiles& request,
+                     std::ostream& out)
+{
+    HandOverLine line{"add-vcard", {}};
+    line.add("people", Absolute(peopleFile));
+    for (const SystemPath& file : request.files)
+        line.add("vcard", Absolute(file.str()));
+    if (request.nameDays)
+        line.add("namedays", Absolute(request.nameDays->str()))
+            .add("calendar", std::to_string(request.calendarPosition));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
+    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
+    const HandOverCall call = CallRunningProgram(lock.runningProgram(), FormatHandOverLine(line), deadline);
+    const std::optional<HandOverLine> reply =
+        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    const std::string there = lock.folder() + ": the Kelmorra running in this folder ";
+    if (!reply)
+        throw ToolError(there + "did not answer in time; nothing was added, try again");
+    if (reply->kind == "busy")
+        throw ToolError(there + "is busy (a question, a file dialog or a save is open); nothing was added, try again");
+    if (reply->kind == "failed" || reply->kind == "refused")
+        throw ToolError(reply->value("message").value_or(there + "did not add the contacts"));
+    const std::optional<long long> status = WholeNumber(reply->value("status").value_or(""), 0, 255);
+    const std::optional<long long> notAdded = WholeNumber(reply->value("not-added").value_or(""), 0, 1 << 30);
+    if (reply->kind != "done" || !status || !notAdded)
+        throw ToolError(there + "gave an answer this tool does not know; nothing was added");
+    if (reply->value("saved") == "no")
+        std::cerr << "kelmorra-data: " << peopleFile << ": added to the running program; not yet saved\n";
+    if (const std::optional<std::string> message = reply->value("message"))
+        std::cerr << "kelmorra-data: " << peopleFile << ": " << *message << '\n';
+    const int reported =
+        ReportAddition(peopleFile, reply->value("summary").value_or(""), static_cast<std::size_t>(*notAdded), out);
+    return std::max(reported, static_cast<int>(*status));
+}
+
 int RunAddVcard(const Args& args, std::ostream& out)
 {
     if (args.operands.size() < 2)
         throw UsageError(args.operands.empty() ? "missing PEOPLEFILE" : "missing IN.vcf");
     const std::string& peopleFile = args.operands[0];
+    interchange::VCardFiles request;
+    for (std::size_t i = 1; i < args.operands.size(); ++i)
+        request.files.emplace_back(args.operands[i]);
+    if (args.has("--namedays")) {
+        request.nameDays = SystemPath(args.single("--namedays"));
+        request.calendarPosition =
+            static_cast<std::size_t>(ParseNumber("--calendar", args.single("--calendar", "0"), 0, 254));
+    } else if (args.has("--calendar")) {
+        throw UsageError("--calendar needs --namedays");
+    }
+
+    const FolderWriteLock lock(SystemPath(peopleFile), FolderWriteLock::HandOver::Allow);
+    if (!lock.runningProgram().empty())
+        return HandOverAddition(lock, peopleFile, request, out);
     const bool exists = std::filesystem::exists(peopleFile);
     std::unique_ptr<PeopleDatabase> db;
     if (exists) {
@@ -93,31 +162,15 @@ int RunAddVcard(const Args& args, std::ostream& out)
         for (const char* group : kDefaultGroups)
             db->Groups.names[db->GroupCount++].assign(group);
     }
-    const std::optional<int> calendar = NameDayCalendar(args);
-
-    std::vector<interchange::Contact> contacts;
-    for (std::size_t i = 1; i < args.operands.size(); ++i) {
-        const std::string& file = args.operands[i];
-        try {
-            for (interchange::Contact& contact :
-                 interchange::ReadVCards(ReadInput(SystemPath(file), interchange::kVCardFileMaxSize)))
-                contacts.push_back(std::move(contact));
-        } catch (const interchange::VCardError& e) {
-            throw ToolError(Where(file, e.line) + ": " + e.reason);
-        }
+    interchange::ContactImport result;
+    try {
+        result = interchange::AddVCardFiles(*db, request);
+    } catch (const interchange::VCardFilesError& e) {
+        throw ToolError(e.what());
     }
-    const interchange::ContactImport result = interchange::AddContacts(*db, contacts, calendar);
     if (result.added > 0 || !exists)
         WritePeopleOutput(SystemPath(peopleFile), *db);
-    out << interchange::ImportSummary(result) << '\n';
-    // What fitted is saved and counted, so the summary is printed too; the status still says that
-    // not every contact is in the file.
-    if (result.full()) {
-        std::cerr << "kelmorra-data: " << peopleFile << ": the people file is full (255 records); " << result.notAdded
-                  << " contacts were not added\n";
-        return 1;
-    }
-    return 0;
+    return ReportAddition(peopleFile, interchange::ImportSummary(result), result.notAdded, out);
 }
 
 } // namespace
@@ -153,7 +206,10 @@ std::vector<Command> InterchangeCommands()
          "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
          "bundled file's groups. The file it replaces stays beside it as PEOPLEFILE.bak, as the\n"
          "program keeps it. Prints one line: added, skipped, cut. At 255 records the rest is not\n"
-         "added, and the exit status is 1.\n\n"
+         "added, and the exit status is 1. While Kelmorra runs on PEOPLEFILE, the contacts go to the\n"
+         "running program, which adds them by the same rules and saves them, or keeps them with its\n"
+         "own unsaved changes (\"added to the running program; not yet saved\"); while one of its\n"
+         "questions or dialogs is open for 10 s, nothing is added and the exit status is 1.\n\n"
          "Options:\n" +
              kNameDayOptions,
          {"--namedays", "--calendar"},

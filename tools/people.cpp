@@ -31,6 +31,7 @@ int RunNew(const Args& args, std::ostream&)
                             std::to_string(kGroupWidth));
         db->Groups.names[i].assign(name);
     }
+    const FolderWriteLock lock(SystemPath(output), FolderWriteLock::HandOver::Refuse);
     WritePeopleOutput(SystemPath(output), *db);
     return 0;
 }

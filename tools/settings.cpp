@@ -22,6 +22,7 @@ int RunDefault(const Args& args, std::ostream&)
         record.MainCalendar = static_cast<std::int32_t>(ParseNumber("--main", args.single("--main"), -1, 254));
     for (const std::string& position : args.all("--show"))
         record.ShowLanguage[ParseNumber("--show", position, 0, kLanguageFlags - 1)] = 1;
+    const FolderWriteLock lock(SystemPath(output), FolderWriteLock::HandOver::Refuse);
     WriteSettingsOutput(SystemPath(output), std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
     return 0;
 }

@@ -1,0 +1,86 @@
+#include "app/HandOver.h"
+
+#include "app/SavePolicy.h"
+#include "app/Unit1.h"
+#include "engine/folderlock.h"
+#include "engine/people.h"
+#include "engine/refresh.h"
+#include "engine/settings.h"
+#include "engine/text.h"
+#include "interchange/vcard.h"
+#include "people/Unit4.h"
+#include "widgets/Widgets.h"
+
+#include <QApplication>
+
+#include <charconv>
+#include <exception>
+
+namespace ix = kelmorra::interchange;
+
+namespace {
+
+kelmorra::HandOverLine Reply(const char* kind, const std::string& message)
+{
+    return kelmorra::HandOverLine{kind, {}}.add("message", message);
+}
+
+} // namespace
+
+bool HandOverMustWait() { return !Form1 || QApplication::activeModalWidget() != nullptr; }
+
+kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
+{
+    const std::string people = request.value("people").value_or(std::string());
+    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
+    if (people.empty() || kelmorra::IdentifyFile(kelmorra::SystemPath(people)) != kelmorra::IdentifyFile(current))
+        return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
+                                    ": Kelmorra is running there with another people file; close it first "
+                                    "(nothing was written)");
+
+    ix::VCardFiles files;
+    for (const std::string& file : request.values("vcard"))
+        files.files.emplace_back(file);
+    if (const std::optional<std::string> nameDays = request.value("namedays")) {
+        files.nameDays = kelmorra::SystemPath(*nameDays);
+        const std::string position = request.value("calendar").value_or("0");
+        const auto [end, error] =
+            std::from_chars(position.data(), position.data() + position.size(), files.calendarPosition);
+        if (error != std::errc() || end != position.data() + position.size())
+            return Reply("failed", "calendar=" + position + ": no calendar position");
+    }
+
+    // Decided before the change: the user's own unsaved edits are never saved unasked with it.
+    const bool saveNow = CanSavePeopleWithoutAsking();
+    ix::ContactImport result;
+    try {
+        result = ix::AddVCardFiles(kelmorra::PeopleDb, files);
+    } catch (const ix::VCardFilesError& error) {
+        return Reply("failed", error.what());
+    }
+
+    kelmorra::HandOverLine reply{"done", {}};
+    int status = result.full() ? 1 : 0;
+    std::string saved = "nothing";
+    std::string message;
+    if (result.added > 0) {
+        saved = "no";
+        if (saveNow) {
+            try {
+                if (SavePeopleWithoutAsking())
+                    saved = "yes";
+            } catch (const std::exception& error) {
+                status = 1;
+                message = kelmorra::Utf8FromCp1250(error.what());
+            }
+        }
+        if (Form4 && Form4->isVisible())
+            Form4->RefreshRecordList();
+        kelmorra::MainSummary();
+    }
+    reply.add("status", std::to_string(status)).add("saved", saved).add("summary", ix::ImportSummary(result));
+    reply.add("not-added", std::to_string(result.notAdded));
+    if (!message.empty())
+        reply.add("message", message);
+    return reply;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The running program's side of the changes that the data tool hands over to it (requests of
+// engine/handover.h that change the people database).
+#include "engine/handover.h"
+
+// Whether a change must wait: a question box, a file dialog or a save is open, or the main window
+// is not there yet.
+bool HandOverMustWait();
+
+// The reply to an "add-vcard" request: the contacts added to the people database by the data
+// tool's rules, saved at once when nothing unsaved or doubtful is in the way, else kept with the
+// unsaved changes.
+kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request);
