@@ -23,6 +23,15 @@
 namespace kelmorra {
 namespace {
 
+// The file-creation mask the process started with. It is read once, before main() runs and while
+// the process has one thread: umask() reads the mask only by setting it, and a file that another
+// thread created while it was 0 would be open to everyone.
+const mode_t kCreationMask = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}();
+
 void CheckName(const std::string& path)
 {
     if (path.empty())
@@ -40,6 +49,9 @@ std::string SaveTarget(const std::string& path)
     for (int hops = 0; hops < 40; ++hops) {
         char buf[PATH_MAX];
         const ssize_t n = ::readlink(target.c_str(), buf, sizeof buf - 1);
+        if (n < 0 && errno != EINVAL && errno != ENOENT)
+            throw InOutError::FromErrno(errno);
+        // Not a link, or nothing there yet.
         if (n <= 0)
             return target;
         std::string link(buf, static_cast<std::size_t>(n));
@@ -197,17 +209,8 @@ public:
     void copyFrom(int source)
     {
         char buf[65536];
-        for (;;) {
-            const ssize_t n = ::read(source, buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw InOutError::FromErrno(errno);
-            }
-            if (n == 0)
-                return;
-            write(std::string_view(buf, static_cast<std::size_t>(n)));
-        }
+        for (std::size_t n; (n = ReadFully(source, buf, sizeof buf)) > 0;)
+            write(std::string_view(buf, n));
     }
 
     // Gives the file its permission bits and puts it on the disk.
@@ -467,18 +470,12 @@ void ByteReader::read(void* out, std::size_t size)
 FileReader::FileReader(const SystemPath& path, std::size_t maxSize) : m_maxSize(maxSize)
 {
     struct stat st {};
-    m_fd = OpenWithin(path, maxSize, st).release();
-}
-
-FileReader::~FileReader()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_fd = OpenWithin(path, maxSize, st);
 }
 
 std::size_t FileReader::readUpTo(void* out, std::size_t size)
 {
-    const std::size_t done = ReadFully(m_fd, static_cast<char*>(out), size);
+    const std::size_t done = ReadFully(m_fd.get(), static_cast<char*>(out), size);
     m_consumed += done;
     if (m_consumed > m_maxSize)
         throw InOutError(kFileTooLarge);
@@ -510,13 +507,12 @@ void SaveFileSafely(const SystemPath& path, std::string_view content, Backup bac
     CheckName(path.str());
     const std::string target = SaveTarget(path.str());
 
-    mode_t mode = (access == Access::Private ? 0600 : 0666) & ~[] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }();
+    mode_t mode = (access == Access::Private ? 0600 : 0666) & ~kCreationMask;
     struct stat st {};
     const bool replacing = ::stat(target.c_str(), &st) == 0;
+    // A file that is there but cannot be looked at is not taken for a new one.
+    if (!replacing && errno != ENOENT)
+        throw InOutError::FromErrno(errno);
     if (replacing) {
         // Only a regular file is replaced, and only one its owner may write: the superuser's
         // right to write anything does not extend to a file its user has made read-only.

@@ -2,6 +2,8 @@
 // File access of the engine: checked reads that raise InOutError, and saves that replace a file
 // whole or not at all. Both touch regular files only: a folder, a pipe, a device or a socket is
 // refused with "File access denied" before a byte is read or written.
+#include "engine/descriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,9 +68,6 @@ private:
 class FileReader {
 public:
     FileReader(const SystemPath& path, std::size_t maxSize);
-    ~FileReader();
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
 
     // Fills `size` bytes of `out`. When the file ends first, fills what is left and raises
     // "Read beyond end of file".
@@ -80,7 +79,7 @@ public:
 private:
     std::size_t readUpTo(void* out, std::size_t size);
 
-    int m_fd = -1;
+    FileDescriptor m_fd;
     std::size_t m_maxSize;
     std::size_t m_consumed = 0;
 };

@@ -130,6 +130,15 @@ std::string_view LineReader::next() noexcept
     return line;
 }
 
+std::string_view Trim(std::string_view text) noexcept
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::int32_t StrToInt(std::string_view text)
 {
     std::size_t i = 0;

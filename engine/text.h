@@ -62,6 +62,9 @@ private:
     std::size_t m_pos = 0;
 };
 
+// `text` without the spaces and tabs at its start and its end.
+std::string_view Trim(std::string_view text) noexcept;
+
 // Whole-number conversion of a text: leading spaces, an optional sign, decimal digits, nothing after,
 // and a value that fits 32 bits. Anything else raises ConvertError naming the text.
 std::int32_t StrToInt(std::string_view text);

@@ -41,15 +41,6 @@ std::string Upper(std::string_view text)
     return out;
 }
 
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // One property after unfolding: "item1.N;CHARSET=UTF-8:value".
 struct ContentLine {
     std::size_t line = 0;

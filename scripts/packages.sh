@@ -35,6 +35,8 @@ KELMORRA_SCREENSHOT_PACKAGES=(xvfb xauth imagemagick)
 KELMORRA_TEST_PACKAGES+=(appstream desktop-file-utils libxml2-utils libqt6svg6)
 # What making the README's screenshots needs (scripts/screenshots.sh).
 KELMORRA_SCREENSHOTS_PACKAGES=(xvfb xauth imagemagick xdotool faketime)
+# What measuring the tests' line coverage needs (scripts/coverage.sh).
+KELMORRA_COVERAGE_PACKAGES=(gcovr)
 # What making the Debian package needs (scripts/package.sh): dpkg-shlibdeps and file.
 KELMORRA_PACKAGE_PACKAGES=(dpkg-dev file)
 # The install test also makes the package and checks it with lintian (its manual-page check runs

@@ -5,10 +5,11 @@
 # Debian 12 leaks nothing there, so no suppressions are needed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(kelmorra_jobs)
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELMORRA_SANITIZE=ON -DKELMORRA_WERROR=ON \
-      -DKELMORRA_BUILD_BENCH=OFF >/dev/null
+      -DKELMORRA_BUILD_BENCH=OFF "${KELMORRA_LAUNCHER_ARGS[@]}" >/dev/null
 cmake --build build/sanitize -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -62,7 +62,9 @@ click() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
-main=$(window 'Kelmorra v1.2.1')
+# The main window's title carries the version of project() in CMakeLists.txt.
+version=$(sed -n 's/^project(Kelmorra VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+main=$(window "Kelmorra v$version")
 shoot "$main" main-window.png
 
 # The settings window from the gear button, closed again with "Zruš" so that it does not cover

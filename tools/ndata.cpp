@@ -13,6 +13,7 @@
 
 #include "engine/errors.h"
 #include "engine/namedaydb.h"
+#include "engine/text.h"
 #include "engine/today.h"
 
 #include <algorithm>
@@ -66,18 +67,9 @@ std::vector<std::string> CommonYearDates()
     return dates;
 }
 
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string ReadTitle(std::string_view text, const std::string& where)
 {
-    const std::string_view utf8 = Trimmed(text);
+    const std::string_view utf8 = Trim(text);
     if (utf8.empty())
         throw ToolError(where + ": the calendar has no title");
     std::string title = Cp1250Text(utf8, where);

@@ -1,4 +1,4 @@
-// Whole-number conversion, the error texts, Windows-1250 text and length-prefixed fields.
+// Whole-number conversion, trimming, the error texts, Windows-1250 text and length-prefixed fields.
 #include "TestSupport.h"
 
 #include "engine/errors.h"
@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <type_traits>
+#include <utility>
 
 namespace kelmorra::test {
 namespace {
@@ -64,6 +65,15 @@ TEST(StrToInt, RejectsEverythingElseNamingTheText)
         EXPECT_TRUE(Raises<ConvertError>([&] { StrToInt(row.text); },
                                          std::string("'") + row.text + "' is not a valid integer value"));
     }
+}
+
+TEST(Trim, TakesSpacesAndTabsOffBothEndsOnly)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {" \tJán Novák\t ", "Ján Novák"}, {"Ján", "Ján"}, {" \t \t", ""}, {"", ""}, {"\r\nx\n", "\r\nx\n"},
+    };
+    for (const auto& [text, trimmed] : rows)
+        EXPECT_EQ(Trim(text), trimmed) << '"' << text << '"';
 }
 
 TEST(InOutError, CarriesThePlatformsTexts)
