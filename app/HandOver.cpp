@@ -7,6 +7,7 @@
 #include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/text.h"
+#include "interchange/records.h"
 #include "interchange/vcard.h"
 #include "people/Unit4.h"
 #include "widgets/Widgets.h"
@@ -25,18 +26,26 @@ kelmorra::HandOverLine Reply(const char* kind, const std::string& message)
     return kelmorra::HandOverLine{kind, {}}.add("message", message);
 }
 
+// "refused" for a request on a people file that is not the program's.
+std::optional<kelmorra::HandOverLine> RefuseAnotherPeopleFile(const kelmorra::HandOverLine& request)
+{
+    const std::string people = request.value("people").value_or(std::string());
+    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
+    if (!people.empty() && kelmorra::IdentifyFile(kelmorra::SystemPath(people)) == kelmorra::IdentifyFile(current))
+        return std::nullopt;
+    return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
+                                ": Kelmorra is running there with another people file; close it first "
+                                "(nothing was written)");
+}
+
 } // namespace
 
 bool HandOverMustWait() { return !Form1 || QApplication::activeModalWidget() != nullptr; }
 
 kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
 {
-    const std::string people = request.value("people").value_or(std::string());
-    const kelmorra::SystemPath current = kelmorra::SystemPath::FromCp1250(kelmorra::Settings.PeopleFile.view());
-    if (people.empty() || kelmorra::IdentifyFile(kelmorra::SystemPath(people)) != kelmorra::IdentifyFile(current))
-        return Reply("refused", kelmorra::RealFolderOf(kelmorra::SystemPath(people)) +
-                                    ": Kelmorra is running there with another people file; close it first "
-                                    "(nothing was written)");
+    if (std::optional<kelmorra::HandOverLine> refusal = RefuseAnotherPeopleFile(request))
+        return *refusal;
 
     ix::VCardFiles files;
     for (const std::string& file : request.values("vcard"))
@@ -80,6 +89,50 @@ kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
     }
     reply.add("status", std::to_string(status)).add("saved", saved).add("summary", ix::ImportSummary(result));
     reply.add("not-added", std::to_string(result.notAdded));
+    if (!message.empty())
+        reply.add("message", message);
+    return reply;
+}
+
+kelmorra::HandOverLine AnswerSyncPull(const kelmorra::HandOverLine& request)
+{
+    if (std::optional<kelmorra::HandOverLine> refusal = RefuseAnotherPeopleFile(request))
+        return *refusal;
+    std::vector<ix::RecordChange> changes;
+    for (const std::string& text : request.values("change")) {
+        const std::optional<ix::RecordChange> change = ix::DecodeChange(text);
+        if (!change)
+            return Reply("failed", "a change this program does not know (nothing was changed)");
+        changes.push_back(*change);
+    }
+
+    // Decided before the change: the user's own unsaved edits are never saved unasked with it.
+    const bool saveNow = CanSavePeopleWithoutAsking();
+    const std::vector<ix::ChangeResult> results = ix::ApplyRecordChanges(kelmorra::PeopleDb, changes);
+    bool changed = false;
+    for (const ix::ChangeResult& result : results)
+        changed = changed || result.outcome == ix::ChangeResult::Added || result.outcome == ix::ChangeResult::Updated;
+
+    kelmorra::HandOverLine reply{"done", {}};
+    std::string message;
+    if (changed) {
+        if (saveNow) {
+            try {
+                SavePeopleWithoutAsking();
+            } catch (const std::exception& error) {
+                message = kelmorra::Utf8FromCp1250(error.what());
+            }
+        }
+        if (Form4 && Form4->isVisible())
+            Form4->RefreshRecordList();
+        kelmorra::MainSummary();
+    }
+    // "no" also when this pull changed nothing but the database holds other unsaved changes: a
+    // record it linked to may be one of them, and the sync's state may claim only what is kept.
+    const std::string saved = kelmorra::PeopleChanged() ? "no" : changed ? "yes" : "nothing";
+    reply.add("saved", saved);
+    for (const ix::ChangeResult& result : results)
+        reply.add("result", ix::EncodeResult(result));
     if (!message.empty())
         reply.add("message", message);
     return reply;

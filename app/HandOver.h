@@ -11,3 +11,7 @@ bool HandOverMustWait();
 // tool's rules, saved at once when nothing unsaved or doubtful is in the way, else kept with the
 // unsaved changes.
 kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request);
+
+// The reply to a "sync-pull" request: kelmorra-sync's record changes applied to the people
+// database by the same code as in the file, saved as an add-vcard's contacts are.
+kelmorra::HandOverLine AnswerSyncPull(const kelmorra::HandOverLine& request);

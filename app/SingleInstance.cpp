@@ -20,7 +20,8 @@
 
 namespace {
 
-// A request line is at most this long (an add-vcard request names every file).
+// A request line is at most this long (an add-vcard request names every file, a sync-pull request
+// carries up to 255 records).
 constexpr qsizetype kMaxRequest = qsizetype{1} << 20;
 // How often a change that must wait looks again whether it may go on.
 constexpr int kWaitStepMs = 50;
@@ -76,7 +77,7 @@ private:
         if (request && request->kind == "raise") {
             SingleInstance::Raise();
             reply(kelmorra::HandOverLine{"raised", {}});
-        } else if (request && request->kind == "add-vcard") {
+        } else if (request && (request->kind == "add-vcard" || request->kind == "sync-pull")) {
             m_request = request;
             const std::optional<long long> busyAt = WholeNumber(request->value("busy-at").value_or(std::string()));
             m_busyAt =
@@ -97,7 +98,7 @@ private:
                 QTimer::singleShot(kWaitStepMs, this, [this] { change(); });
             return;
         }
-        reply(AnswerAddVCard(*m_request));
+        reply(m_request->kind == "sync-pull" ? AnswerSyncPull(*m_request) : AnswerAddVCard(*m_request));
     }
 
     void reply(const kelmorra::HandOverLine& line)

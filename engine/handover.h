@@ -32,6 +32,18 @@
 //       "failed": nothing was added (a file that cannot be read, no vCard file). "refused": FILE
 //       is not the program's people file. "busy": a question, a file dialog or a save stayed open
 //       until `busy-at` (SteadyMilliseconds() of the caller; without it, 9 s after the request).
+//   sync-pull people=FILE change=CHANGE... [busy-at=MS]
+//                                             -> done saved=yes|no|nothing result=RESULT...
+//                                                [message=TEXT]
+//                                             -> failed message=TEXT
+//                                             -> refused message=TEXT
+//                                             -> busy
+//       `kelmorra-sync pull` on the running program's people file: the records to add and the
+//       records to update by their key (interchange/records.h, EncodeChange), applied in order;
+//       one RESULT a change (EncodeResult) with the key of the record it became. `saved` as for
+//       add-vcard ("nothing": no record was added or changed), but "no" too while the database
+//       holds unsaved changes of its own. "failed": a change the program cannot read; nothing was
+//       changed. "refused" and "busy" as for add-vcard.
 #include <chrono>
 #include <optional>
 #include <string>

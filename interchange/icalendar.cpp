@@ -11,6 +11,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace kelmorra::interchange {
 namespace {
@@ -162,12 +164,30 @@ std::string EventUid(const PersonRecord& record, int eventNo)
     return Hex(hash) + "-" + std::to_string(eventNo) + kUidDomain;
 }
 
-std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& options)
+namespace {
+
+// A calendar with its head and no events.
+Component NewCalendar()
 {
     Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(), icalproperty_new_prodid(kProductId));
     icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    return calendar;
+}
+
+std::string Text(icalcomponent* component)
+{
+    char* text = icalcomponent_as_ical_string_r(component);
+    std::string result = text ? text : "";
+    icalmemory_free_buffer(text);
+    return result;
+}
+
+// Every event of the export, in order, each handed to `take` with its UID.
+template <typename Take>
+void ForEachEvent(const PeopleDatabase& db, const CalendarExport& options, Take take)
+{
     const icaltimetype stamp = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
 
     // Two records of the same names would share their UIDs: the later ones get a running number.
@@ -184,8 +204,7 @@ std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& optio
                 uid.insert(uid.find('@'), "-" + std::to_string(count + 1));
             const icaltimetype first = DateValue(FirstYearOf(event, options.thisYear), event.Month + 1, event.Day);
             const std::string summary = Utf8FromCp1250(event.Label.view()) + ": " + name;
-            icalcomponent_add_component(calendar.get(),
-                                        YearlyEvent(uid, stamp, first, summary, WarningWindowDays(event.WarnIndex)));
+            take(uid, YearlyEvent(uid, stamp, first, summary, WarningWindowDays(event.WarnIndex)));
         }
     }
 
@@ -203,15 +222,42 @@ std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& optio
             std::snprintf(uid, sizeof uid, "meniny-%s-%02u%02u%s", titleHash.c_str(), unsigned{date.month},
                           unsigned{date.day}, kUidDomain);
             const int year = StartYear(options.thisYear, date.month, date.day);
-            icalcomponent_add_component(calendar.get(), YearlyEvent(uid, stamp, DateValue(year, date.month, date.day),
-                                                                    "Meniny: " + Utf8FromCp1250(joined), 0));
+            take(std::string(uid), YearlyEvent(uid, stamp, DateValue(year, date.month, date.day),
+                                               "Meniny: " + Utf8FromCp1250(joined), 0));
         }
     }
+}
 
-    char* text = icalcomponent_as_ical_string_r(calendar.get());
-    std::string result = text ? text : "";
-    icalmemory_free_buffer(text);
-    return result;
+} // namespace
+
+std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& options)
+{
+    Component calendar = NewCalendar();
+    ForEachEvent(db, options,
+                 [&](const std::string&, icalcomponent* event) { icalcomponent_add_component(calendar.get(), event); });
+    return Text(calendar.get());
+}
+
+std::vector<CalendarEvent> PeopleEvents(const PeopleDatabase& db, const CalendarExport& options)
+{
+    std::vector<CalendarEvent> events;
+    ForEachEvent(db, options, [&](const std::string& uid, icalcomponent* event) {
+        Component calendar = NewCalendar();
+        icalcomponent_add_component(calendar.get(), event);
+        CalendarEvent one{uid, Text(calendar.get()), {}};
+        // The stamp is the time of the export: it is left out of what tells a change.
+        std::uint64_t hash = Fnv1a("");
+        for (std::size_t at = 0; at < one.text.size();) {
+            const std::size_t end = std::min(one.text.find('\n', at), one.text.size());
+            const std::string_view line = std::string_view(one.text).substr(at, end + 1 - at);
+            if (line.substr(0, 8) != "DTSTAMP:")
+                hash = Fnv1a(line, hash);
+            at = end + 1;
+        }
+        one.hash = Hex(hash);
+        events.push_back(std::move(one));
+    });
+    return events;
 }
 
 } // namespace kelmorra::interchange

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelmorra::interchange {
 
@@ -34,5 +35,14 @@ std::string EventUid(const PersonRecord& record, int eventNo);
 
 // The whole iCalendar text (UTF-8, CR LF, folded) of the records of `db`.
 std::string PeopleCalendar(const PeopleDatabase& db, const CalendarExport& options);
+
+// The same events one by one, each in a calendar of its own (for a calendar server, which keeps
+// one resource an event).
+struct CalendarEvent {
+    std::string uid;
+    std::string text; // a whole iCalendar text with this one event
+    std::string hash; // of the text without its DTSTAMP: the same while the event is the same
+};
+std::vector<CalendarEvent> PeopleEvents(const PeopleDatabase& db, const CalendarExport& options);
 
 } // namespace kelmorra::interchange

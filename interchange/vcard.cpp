@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -76,7 +77,10 @@ std::vector<ContentLine> Unfold(std::string_view text)
     LineReader reader(text);
     bool softBreak = false;
     for (std::size_t number = 1; !reader.atEnd(); ++number) {
-        const std::string_view line = reader.next();
+        std::string_view line = reader.next();
+        // Some phones end their lines with CR CR LF: every CR before the LF goes.
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         if (softBreak && !lines.empty()) {
             lines.back().text.pop_back();
             lines.back().text += line;
@@ -92,6 +96,7 @@ std::vector<ContentLine> Unfold(std::string_view text)
 }
 
 struct Property {
+    std::string group;                                       // upper case: "ITEM1" of "item1.X-ABDATE"
     std::string name;                                        // upper case, without its group
     std::vector<std::pair<std::string, std::string>> params; // upper-case names
     std::string value;
@@ -132,8 +137,10 @@ std::optional<Property> ParseProperty(std::string_view text)
     property.value = std::string(text.substr(colon + 1));
     const std::vector<std::string_view> parts = SplitOutsideQuotes(text.substr(0, colon), ';');
     std::string_view name = Trim(parts[0]);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos)
+    if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+        property.group = Upper(name.substr(0, dot));
         name.remove_prefix(dot + 1);
+    }
     property.name = Upper(name);
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const std::string_view part = Trim(parts[i]);
@@ -179,18 +186,13 @@ std::string DecodeQuotedPrintable(std::string_view text)
     return out;
 }
 
-// Text in a named character set as UTF-8, through the C library's converters. An unknown set, or
-// bytes that do not belong to it, leave the text as it is (read as UTF-8 later).
-std::string ToUtf8(const std::string& text, const std::string& charset)
+// Text from one character set to another, through the C library's converters; nullopt for an
+// unknown set or bytes that do not belong to it.
+std::optional<std::string> ConvertText(std::string_view text, const char* from, const char* to)
 {
-    const std::string set = Upper(charset);
-    if (set.empty() || set == "UTF-8" || set == "UTF8" || set == "US-ASCII" || set == "ASCII")
-        return text;
-    if (set == "WINDOWS-1250" || set == "CP1250")
-        return Utf8FromCp1250(text);
-    iconv_t converter = iconv_open("UTF-8", set.c_str());
+    iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1))
-        return text;
+        return std::nullopt;
     std::string out(text.size() * 4 + 4, '\0');
     char* in = const_cast<char*>(text.data());
     std::size_t inLeft = text.size();
@@ -198,10 +200,22 @@ std::string ToUtf8(const std::string& text, const std::string& charset)
     std::size_t outLeft = out.size();
     const std::size_t done = iconv(converter, &in, &inLeft, &outAt, &outLeft);
     iconv_close(converter);
-    if (done == static_cast<std::size_t>(-1))
-        return text;
+    if (done == static_cast<std::size_t>(-1) || inLeft != 0)
+        return std::nullopt;
     out.resize(out.size() - outLeft);
     return out;
+}
+
+// Text in a named character set as UTF-8. An unknown set, or bytes that do not belong to it, leave
+// the text as it is (read as UTF-8 later).
+std::string ToUtf8(const std::string& text, const std::string& charset)
+{
+    const std::string set = Upper(charset);
+    if (set.empty() || set == "UTF-8" || set == "UTF8" || set == "US-ASCII" || set == "ASCII")
+        return text;
+    if (set == "WINDOWS-1250" || set == "CP1250")
+        return Utf8FromCp1250(text);
+    return ConvertText(text, set.c_str(), "UTF-8").value_or(text);
 }
 
 // The value's text: decoded, in UTF-8, escapes still in place.
@@ -241,10 +255,16 @@ void TakeDate(std::optional<ContactDate>& target, const Property& property)
     target = ParseContactDate(RawText(property), property.param("X-APPLE-OMIT-YEAR"));
 }
 
+// The label that Apple's and Google's address books give a date of a grouped X-ABDATE for an
+// anniversary ("item1.X-ABDATE" with "item1.X-ABLabel").
+constexpr std::string_view kAnniversaryDateLabel = "_$!<ANNIVERSARY>!$_";
+
 struct CardBuilder {
     Contact contact;
     std::string formattedName;
     bool haveName = false;
+    std::vector<Property> labelledDates;                         // X-ABDATE, read once the labels are known
+    std::vector<std::pair<std::string, std::string>> dateLabels; // group, upper-case label
 
     void take(const Property& property)
     {
@@ -263,13 +283,25 @@ struct CardBuilder {
                 contact.nickname = SplitEscaped(RawText(property), ',').front();
         } else if (property.name == "BDAY") {
             TakeDate(contact.birthday, property);
-        } else if (property.name == "ANNIVERSARY" || property.name == "X-ANNIVERSARY") {
+        } else if (property.name == "ANNIVERSARY" || property.name == "X-ANNIVERSARY" ||
+                   property.name == "X-MS-ANNIVERSARY" || property.name == "X-EVOLUTION-ANNIVERSARY") {
             TakeDate(contact.anniversary, property);
+        } else if (property.name == "X-ABDATE" && !property.group.empty()) {
+            labelledDates.push_back(property);
+        } else if (property.name == "X-ABLABEL" && !property.group.empty()) {
+            dateLabels.emplace_back(property.group, Upper(Trim(RawText(property))));
+        } else if (property.name == "UID") {
+            if (contact.uid.empty())
+                contact.uid = std::string(Trim(RawText(property)));
         }
     }
 
     Contact finish()
     {
+        for (const Property& date : labelledDates)
+            for (const auto& [group, label] : dateLabels)
+                if (group == date.group && label == kAnniversaryDateLabel)
+                    TakeDate(contact.anniversary, date);
         if (!haveName) {
             // "Ján Novák": the first word is the first name, the rest the surname.
             const std::string_view name = Trim(formattedName);
@@ -371,6 +403,16 @@ std::optional<ContactDate> ParseContactDate(std::string_view value, std::string_
 
 std::vector<Contact> ReadVCards(std::string_view text)
 {
+    // A file in UTF-16 (its byte-order mark says which byte comes first) is read as its UTF-8 text.
+    std::string converted;
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
+        const std::optional<std::string> utf8 =
+            ConvertText(text.substr(2), text[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE", "UTF-8");
+        if (!utf8)
+            throw VCardError(1, "not UTF-16 text, though it begins as UTF-16 does");
+        converted = *utf8;
+        text = converted;
+    }
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         text.remove_prefix(kByteOrderMark.size());
     std::vector<Contact> contacts;
@@ -406,64 +448,131 @@ std::vector<Contact> ReadVCards(std::string_view text)
     return contacts;
 }
 
+bool SamePerson(const PersonRecord& a, const PersonRecord& b)
+{
+    if (a.FirstName.view() != b.FirstName.view() || a.Surname.view() != b.Surname.view())
+        return false;
+    const auto sameDate = [](const PersonEvent& x, const PersonEvent& y) {
+        return x.Day == y.Day && x.Month == y.Month && x.Year == y.Year;
+    };
+    // A disabled event holds no date, only what the editor put there (1 January 1980).
+    for (const std::size_t k : {kBirthdayEvent, kAnniversaryEvent})
+        if (a.Events[k].Enabled != 0 && b.Events[k].Enabled != 0)
+            return sameDate(a.Events[k], b.Events[k]);
+    return false;
+}
+
+PersonRecord ContactRecord(const Contact& contact, std::optional<int> nameDayCalendar, const PersonRecord& base,
+                           bool& cut, bool& replaced)
+{
+    PersonRecord record = base;
+    StoreName(record.FirstName, contact.firstName, cut, replaced);
+    StoreName(record.Surname, contact.surname, cut, replaced);
+    StoreName(record.Nickname, contact.nickname, cut, replaced);
+    record.ShowNickname = 0;
+    record.GroupNo = 1;
+    SetEvent(record.Events[kBirthdayEvent], kBirthdayLabel, contact.birthday, kBirthdayWarning);
+    PersonEvent& nameDay = record.Events[1];
+    nameDay.Label.assign(kNameDayLabel);
+    nameDay.Day = 0;
+    nameDay.Month = 255; // not looked up, as the editor stores it
+    nameDay.Enabled = 1;
+    nameDay.WarnIndex = kNameDayWarning;
+    if (nameDayCalendar) {
+        if (const auto hit = MainCalendarHit(Cp1250FromUtf8(contact.firstName), *nameDayCalendar)) {
+            nameDay.Day = hit->Day;
+            nameDay.Month = static_cast<std::uint8_t>(hit->Month - 1);
+        }
+    }
+    SetEvent(record.Events[kAnniversaryEvent], contact.anniversary ? kAnniversaryLabel : "", contact.anniversary,
+             contact.anniversary ? kBirthdayWarning : 0);
+    for (std::size_t k = kAnniversaryEvent + 1; k < kEventsPerPerson; ++k)
+        SetEvent(record.Events[k], "", std::nullopt, 0);
+    return record;
+}
+
+ContactAdd AddRecord(PeopleDatabase& db, const PersonRecord& record)
+{
+    ContactAdd result;
+    for (std::size_t n = 0; n < db.PersonCount; ++n)
+        if (SamePerson(db.Persons[n], record)) {
+            result.outcome = ContactAdd::Duplicate;
+            result.record = n;
+            return result;
+        }
+    if (db.PersonCount >= kMaxPersons) {
+        result.outcome = ContactAdd::Full;
+        return result;
+    }
+    result.record = db.PersonCount;
+    db.Persons[db.PersonCount++] = record;
+    result.outcome = ContactAdd::Added;
+    return result;
+}
+
+ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<int> nameDayCalendar)
+{
+    if (!contact.birthday && !contact.anniversary)
+        return {};
+    bool cut = false;
+    bool replaced = false;
+    // Built on the element behind the records, which keeps its bytes until the record is added.
+    const PersonRecord record = ContactRecord(
+        contact, nameDayCalendar, db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)], cut, replaced);
+    ContactAdd result = AddRecord(db, record);
+    result.cut = cut;
+    result.replaced = replaced;
+    return result;
+}
+
 ContactImport AddContacts(PeopleDatabase& db, const std::vector<Contact>& contacts, std::optional<int> nameDayCalendar)
 {
     ContactImport result;
     for (std::size_t i = 0; i < contacts.size(); ++i) {
-        const Contact& contact = contacts[i];
-        if (!contact.birthday && !contact.anniversary) {
-            ++result.withoutDate;
-            continue;
-        }
-        // Built aside: the element behind the records keeps its bytes until the record is added.
-        PersonRecord record = db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)];
-        bool cut = false;
-        bool replaced = false;
-        StoreName(record.FirstName, contact.firstName, cut, replaced);
-        StoreName(record.Surname, contact.surname, cut, replaced);
-        StoreName(record.Nickname, contact.nickname, cut, replaced);
-        record.ShowNickname = 0;
-        record.GroupNo = 1;
-        SetEvent(record.Events[0], kBirthdayLabel, contact.birthday, kBirthdayWarning);
-
-        const PersonEvent& birthday = record.Events[0];
-        const bool known = std::any_of(db.Persons, db.Persons + db.PersonCount, [&](const PersonRecord& other) {
-            const PersonEvent& theirs = other.Events[0];
-            return other.FirstName == record.FirstName.view() && other.Surname == record.Surname.view() &&
-                   theirs.Day == birthday.Day && theirs.Month == birthday.Month && theirs.Year == birthday.Year;
-        });
-        if (known) {
-            ++result.duplicates;
-            continue;
-        }
-        if (db.PersonCount >= kMaxPersons) {
-            result.notAdded = contacts.size() - i;
+        const ContactAdd added = AddContact(db, contacts[i], nameDayCalendar);
+        switch (added.outcome) {
+        case ContactAdd::WithoutDate: ++result.withoutDate; break;
+        case ContactAdd::Duplicate: ++result.duplicates; break;
+        case ContactAdd::Full: result.notAdded = contacts.size() - i; return result;
+        case ContactAdd::Added:
+            ++result.added;
+            result.cut += added.cut ? 1 : 0;
+            result.replaced += added.replaced ? 1 : 0;
             break;
         }
-
-        PersonEvent& nameDay = record.Events[1];
-        nameDay.Label.assign(kNameDayLabel);
-        nameDay.Day = 0;
-        nameDay.Month = 255; // not looked up, as the editor stores it
-        nameDay.Enabled = 1;
-        nameDay.WarnIndex = kNameDayWarning;
-        if (nameDayCalendar) {
-            if (const auto hit = MainCalendarHit(Cp1250FromUtf8(contact.firstName), *nameDayCalendar)) {
-                nameDay.Day = hit->Day;
-                nameDay.Month = static_cast<std::uint8_t>(hit->Month - 1);
-            }
-        }
-        SetEvent(record.Events[2], contact.anniversary ? kAnniversaryLabel : "", contact.anniversary,
-                 contact.anniversary ? kBirthdayWarning : 0);
-        for (std::size_t k = 3; k < kEventsPerPerson; ++k)
-            SetEvent(record.Events[k], "", std::nullopt, 0);
-
-        db.Persons[db.PersonCount++] = record;
-        ++result.added;
-        result.cut += cut ? 1 : 0;
-        result.replaced += replaced ? 1 : 0;
     }
     return result;
+}
+
+bool UpdateFromContact(PersonRecord& record, const Contact& contact)
+{
+    const PersonRecord before = record;
+    bool cut = false;
+    bool replaced = false;
+    StoreName(record.FirstName, contact.firstName, cut, replaced);
+    StoreName(record.Surname, contact.surname, cut, replaced);
+    StoreName(record.Nickname, contact.nickname, cut, replaced);
+    const auto setDate = [](PersonEvent& event, const std::optional<ContactDate>& date) {
+        event.Enabled = date ? 1 : 0;
+        if (!date)
+            return;
+        event.Day = static_cast<std::uint8_t>(date->day);
+        event.Month = static_cast<std::uint8_t>(date->month - 1);
+        event.Year = static_cast<std::uint16_t>(date->year);
+    };
+    setDate(record.Events[kBirthdayEvent], contact.birthday);
+    // Event 3 is the anniversary when the import made it so, or when it is free; an event of the
+    // user's own there stays.
+    PersonEvent& anniversary = record.Events[kAnniversaryEvent];
+    const bool free = anniversary.Enabled == 0 && anniversary.Label.empty();
+    if (anniversary.Label == kAnniversaryLabel || (free && contact.anniversary)) {
+        if (free) {
+            anniversary.Label.assign(kAnniversaryLabel);
+            anniversary.WarnIndex = kBirthdayWarning;
+        }
+        setDate(anniversary, contact.anniversary);
+    }
+    return std::memcmp(&before, &record, sizeof record) != 0;
 }
 
 ContactImport ImportVCardFile(const SystemPath& path, std::optional<int> nameDayCalendar)

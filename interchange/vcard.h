@@ -34,6 +34,7 @@ struct Contact {
     std::string firstName; // UTF-8
     std::string surname;
     std::string nickname;
+    std::string uid; // the card's UID, as it stands
     std::optional<ContactDate> birthday;
     std::optional<ContactDate> anniversary;
 };
@@ -52,12 +53,45 @@ std::optional<ContactDate> ParseContactDate(std::string_view value, std::string_
 struct ContactImport {
     std::size_t added = 0;
     std::size_t withoutDate = 0; // skipped: no birthday and no anniversary
-    std::size_t duplicates = 0;  // skipped: same first name, surname and birthday as a record
+    std::size_t duplicates = 0;  // skipped: the same person as a record (SamePerson)
     std::size_t cut = 0;         // names longer than their fields, cut to fit
     std::size_t replaced = 0;    // names with characters Windows-1250 cannot hold, shown as "?"
     std::size_t notAdded = 0;    // left out because the database was full
     bool full() const { return notAdded > 0; }
 };
+
+// The events of a record that a contact's dates go to: the birthday (event 1) and the
+// anniversary (event 3).
+inline constexpr std::size_t kBirthdayEvent = 0;
+inline constexpr std::size_t kAnniversaryEvent = 2;
+
+// Whether two records are one person: the same first name and surname, and the same birthday when
+// both have one enabled, else the same anniversary when both have one enabled. Without an enabled
+// date in common they are two people.
+bool SamePerson(const PersonRecord& a, const PersonRecord& b);
+
+struct ContactAdd {
+    enum Outcome { Added, Duplicate, WithoutDate, Full } outcome = WithoutDate;
+    std::size_t record = 0; // Added, Duplicate: the record's index in Persons
+    bool cut = false;       // Added: a name cut to its field
+    bool replaced = false;  // Added: characters Windows-1250 cannot hold, shown as "?"
+};
+
+// The record a contact with a date makes, as AddContacts makes it, built on `base` (whose bytes
+// behind the texts it keeps); `cut` and `replaced` are set when a name lost characters.
+PersonRecord ContactRecord(const Contact& contact, std::optional<int> nameDayCalendar, const PersonRecord& base,
+                           bool& cut, bool& replaced);
+
+// Appends such a record unless the same person (SamePerson) is there or the database is full.
+ContactAdd AddRecord(PeopleDatabase& db, const PersonRecord& record);
+
+// Adds one contact to `db` as AddContacts does, and says what became of it.
+ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, std::optional<int> nameDayCalendar);
+
+// Writes a contact's names, nickname, birthday and anniversary into a record made from it before;
+// its group, its other events and the warning windows stay. The anniversary goes to event 3 only
+// when that is the import's "Výročie" or unused. Returns whether the record changed.
+bool UpdateFromContact(PersonRecord& record, const Contact& contact);
 
 // Appends the contacts that carry a date to `db`, as new records of group 1 with the birthday as
 // event 1 "Narodeniny", the name day as event 2 "Meniny" and an anniversary as event 3 "Výročie".

@@ -18,6 +18,8 @@ ensure_packages() {
 
 # What building and running the program needs.
 KELMORRA_BUILD_PACKAGES=(qt6-base-dev qt6-translations-l10n cmake ninja-build g++ fonts-liberation libical-dev pkg-config)
+# kelmorra-sync: HTTP, the servers' XML answers and the desktop's Secret Service.
+KELMORRA_BUILD_PACKAGES+=(libcurl4-openssl-dev libxml2-dev libsecret-1-dev ca-certificates)
 # What the tests need on top.
 KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth faketime
                         imagemagick)
@@ -25,6 +27,12 @@ KELMORRA_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev clang-14 libc
 KELMORRA_TEST_PACKAGES+=(python3-icalendar)
 # The check that the window code's includes run one way (tests/scripts/check_layers.py).
 KELMORRA_TEST_PACKAGES+=(python3)
+# The sync tests run real CardDAV and CalDAV servers on loopback (Radicale with a plain htpasswd
+# file needs nothing more; python3-passlib would read hashed ones), and a keyring of their own on a
+# private session bus.
+KELMORRA_TEST_PACKAGES+=(radicale xandikos python3-passlib gnome-keyring libsecret-tools dbus-daemon)
+# A server with a certificate of its own, which the sync must refuse.
+KELMORRA_TEST_PACKAGES+=(openssl)
 # The layout check (scripts/format.sh --check) runs clang-format-14 by that name: another version
 # lays out some constructs differently.
 KELMORRA_TEST_PACKAGES+=(clang-format-14)

@@ -3,6 +3,7 @@
 // files, lines of text and the checks on text that must fit Windows-1250.
 #include "engine/files.h"
 #include "engine/folderlock.h"
+#include "engine/handover.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +104,12 @@ private:
 
 // The refusal of a write into a folder where Kelmorra runs.
 ToolError RunningThere(const std::string& folder);
+
+// Sends a change request to the Kelmorra that holds the lock's folder (runningProgram()), with the
+// moment by which it is to answer "busy" (`busy-at`), and gives its reply. No whole answer in time,
+// "busy", "failed" and "refused" raise a ToolError naming the folder (or the program's message)
+// that ends with `nothingDone` ("nothing was added").
+HandOverLine HandChangeOver(const FolderWriteLock& lock, HandOverLine request, const std::string& nothingDone);
 
 // The lines of a text: split at "\n", one "\r" before it dropped; a last line without "\n" counts,
 // an empty text has no lines.

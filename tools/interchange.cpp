@@ -1,6 +1,7 @@
 // people ics / people add-vcard: the people file to and from other programs' calendars and
 // address books.
 #include "tools/commands.h"
+#include "tools/exchange.h"
 
 #include "engine/errors.h"
 #include "engine/handover.h"
@@ -30,6 +31,8 @@ const std::string kNameDayOptions = "  --namedays NDATA  a name-day database (nd
                                     "  --calendar N      its main calendar: the Nth offered calendar, from 0 as\n"
                                     "                    in the settings (default 0)\n";
 
+} // namespace
+
 std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
 {
     const std::string bytes = ReadInput(SystemPath(file));
@@ -42,8 +45,6 @@ std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
     return db;
 }
 
-// Loads --namedays into NameDayDb and gives the index of the calendar --calendar names; nullopt
-// without --namedays.
 std::optional<int> NameDayCalendar(const Args& args)
 {
     if (!args.has("--namedays")) {
@@ -64,6 +65,18 @@ std::optional<int> NameDayCalendar(const Args& args)
                         std::to_string(position) + " is not one of them");
     return offered[static_cast<std::size_t>(position)];
 }
+
+std::unique_ptr<PeopleDatabase> NewPeopleDatabase()
+{
+    auto db = std::make_unique<PeopleDatabase>();
+    for (const char* group : kDefaultGroups)
+        db->Groups.names[db->GroupCount++].assign(group);
+    return db;
+}
+
+const std::string& NameDayOptionsHelp() { return kNameDayOptions; }
+
+namespace {
 
 int RunIcs(const Args& args, std::ostream&)
 {
@@ -109,28 +122,18 @@ int HandOverAddition(const FolderWriteLock& lock, const std::string& peopleFile,
     if (request.nameDays)
         line.add("namedays", Absolute(request.nameDays->str()))
             .add("calendar", std::to_string(request.calendarPosition));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
-    line.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
-    const HandOverCall call = CallRunningProgram(lock.runningProgram(), FormatHandOverLine(line), deadline);
-    const std::optional<HandOverLine> reply =
-        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    const HandOverLine reply = HandChangeOver(lock, std::move(line), "nothing was added");
     const std::string there = lock.folder() + ": the Kelmorra running in this folder ";
-    if (!reply)
-        throw ToolError(there + "did not answer in time; nothing was added, try again");
-    if (reply->kind == "busy")
-        throw ToolError(there + "is busy (a question, a file dialog or a save is open); nothing was added, try again");
-    if (reply->kind == "failed" || reply->kind == "refused")
-        throw ToolError(reply->value("message").value_or(there + "did not add the contacts"));
-    const std::optional<long long> status = WholeNumber(reply->value("status").value_or(""), 0, 255);
-    const std::optional<long long> notAdded = WholeNumber(reply->value("not-added").value_or(""), 0, 1 << 30);
-    if (reply->kind != "done" || !status || !notAdded)
+    const std::optional<long long> status = WholeNumber(reply.value("status").value_or(""), 0, 255);
+    const std::optional<long long> notAdded = WholeNumber(reply.value("not-added").value_or(""), 0, 1 << 30);
+    if (reply.kind != "done" || !status || !notAdded)
         throw ToolError(there + "gave an answer this tool does not know; nothing was added");
-    if (reply->value("saved") == "no")
+    if (reply.value("saved") == "no")
         std::cerr << "kelmorra-data: " << peopleFile << ": added to the running program; not yet saved\n";
-    if (const std::optional<std::string> message = reply->value("message"))
+    if (const std::optional<std::string> message = reply.value("message"))
         std::cerr << "kelmorra-data: " << peopleFile << ": " << *message << '\n';
     const int reported =
-        ReportAddition(peopleFile, reply->value("summary").value_or(""), static_cast<std::size_t>(*notAdded), out);
+        ReportAddition(peopleFile, reply.value("summary").value_or(""), static_cast<std::size_t>(*notAdded), out);
     return std::max(reported, static_cast<int>(*status));
 }
 
@@ -158,9 +161,7 @@ int RunAddVcard(const Args& args, std::ostream& out)
     if (exists) {
         db = ReadPeople(peopleFile);
     } else {
-        db = std::make_unique<PeopleDatabase>();
-        for (const char* group : kDefaultGroups)
-            db->Groups.names[db->GroupCount++].assign(group);
+        db = NewPeopleDatabase();
     }
     interchange::ContactImport result;
     try {
@@ -199,10 +200,12 @@ std::vector<Command> InterchangeCommands()
          "Adds the contacts of vCard files that carry a date to a people file.",
          "Reads vCard 2.1, 3.0 and 4.0 as phones, address books and cloud services export them. The\n"
          "name comes from N (else FN), the nickname from NICKNAME; BDAY becomes the birthday\n"
-         "\"Narodeniny\" (with or without a year) and ANNIVERSARY or X-ANNIVERSARY the event\n"
-         "\"V\xC3\xBDro\xC4\x8Die\". Names are cut to their fields; a character that Windows-1250 cannot hold\n"
-         "becomes \"?\". Contacts without a date, and those with the first name, surname and birthday\n"
-         "of a record already there, are skipped. With --namedays the name day \"Meniny\" is the first\n"
+         "\"Narodeniny\" (with or without a year) and ANNIVERSARY (also X-ANNIVERSARY, X-MS-ANNIVERSARY,\n"
+         "X-EVOLUTION-ANNIVERSARY, or an X-ABDATE labelled _$!<Anniversary>!$_) the event \"V\xC3\xBDro\xC4\x8Die\".\n"
+         "UTF-8 and UTF-16 files (with a byte-order mark) are read. Names are cut to their fields; a\n"
+         "character that Windows-1250 cannot hold becomes \"?\". Contacts without a date, and those with\n"
+         "the first name and surname of a record already there and the same birthday (or, without\n"
+         "birthdays on both, the same anniversary), are skipped. With --namedays the name day \"Meniny\" is the first\n"
          "day of the main calendar that has the first name. A missing PEOPLEFILE is made with the\n"
          "bundled file's groups. The file it replaces stays beside it as PEOPLEFILE.bak, as the\n"
          "program keeps it. Prints one line: added, skipped, cut. At 255 records the rest is not\n"

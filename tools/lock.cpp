@@ -54,4 +54,22 @@ FolderWriteLock::FolderWriteLock(const SystemPath& file, HandOver handOver) : m_
 
 FolderWriteLock::~FolderWriteLock() = default;
 
+HandOverLine HandChangeOver(const FolderWriteLock& lock, HandOverLine request, const std::string& nothingDone)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeReplyWaitMs);
+    request.add("busy-at", std::to_string(SteadyMilliseconds() + kChangeReplyWaitMs - kBusyReplyMarginMs));
+    const HandOverCall call = CallRunningProgram(lock.runningProgram(), FormatHandOverLine(request), deadline);
+    const std::optional<HandOverLine> reply =
+        call.result == HandOverCall::Result::Answered ? ParseHandOverLine(call.reply) : std::nullopt;
+    const std::string there = lock.folder() + ": the Kelmorra running in this folder ";
+    if (!reply)
+        throw ToolError(there + "did not answer in time; " + nothingDone + ", try again");
+    if (reply->kind == "busy")
+        throw ToolError(there + "is busy (a question, a file dialog or a save is open); " + nothingDone +
+                        ", try again");
+    if (reply->kind == "failed" || reply->kind == "refused")
+        throw ToolError(reply->value("message").value_or(there + "did not take the change; " + nothingDone));
+    return *reply;
+}
+
 } // namespace kelmorra::tool

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ inline ToolRun RunTool(const std::string& arguments)
     return RunCommand(std::string("'") + KELMORRA_DATA_TOOL + "' " + arguments);
 }
 #endif
+
+// The year of today, in the local time zone, as the tools take it for events without a year.
+inline int ThisYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
 
 inline bool Has(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

@@ -24,6 +24,9 @@ expected="bin/kelmorra
 bin/kelmorra-data
 bin/kelmorra-ics
 bin/kelmorra-launch
+bin/kelmorra-sync
+lib/systemd/user/kelmorra-sync.service
+lib/systemd/user/kelmorra-sync.timer
 share/applications/kelmorra.desktop
 share/doc/kelmorra/changelog.gz
 share/doc/kelmorra/copyright
@@ -42,6 +45,7 @@ share/lintian/overrides/kelmorra
 share/man/man1/kelmorra-data.1.gz
 share/man/man1/kelmorra-ics.1.gz
 share/man/man1/kelmorra-launch.1.gz
+share/man/man1/kelmorra-sync.1.gz
 share/man/man1/kelmorra.1.gz
 share/metainfo/sk.kelmorra.kelmorra.metainfo.xml"
 actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
@@ -49,7 +53,7 @@ if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
     fail "installed files differ from the expected list (< expected, > installed)"
 fi
-for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-ics bin/kelmorra-launch share/kelmorra/prepare-data-folder.sh; do
+for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-ics bin/kelmorra-launch bin/kelmorra-sync share/kelmorra/prepare-data-folder.sh; do
     [ -x "$root/$f" ] || fail "$f is not executable"
 done
 cmp -s "$root/share/kelmorra/prepare-data-folder.sh" "$(dirname "$0")/../../scripts/prepare-data-folder.sh" ||
@@ -59,7 +63,7 @@ cmp -s "$root/share/doc/kelmorra/readme.txt" "$root/share/kelmorra/readme.txt" |
     fail "the readme.txt under share/doc is not the program's"
 
 # The manual pages: each renders without a warning of the formatter.
-for page in kelmorra kelmorra-data kelmorra-ics kelmorra-launch; do
+for page in kelmorra kelmorra-data kelmorra-ics kelmorra-launch kelmorra-sync; do
     file=$root/share/man/man1/$page.1.gz
     gzip -t "$file" || fail "$page.1.gz is not gzip"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null) ||
@@ -70,6 +74,21 @@ done
 # ... and tells every command and option that the program's --help tells.
 python3 "$(dirname "$0")/../scripts/check_manpages.py" "$root/bin" "$root/share/man/man1" >"$work/manpages.log" ||
     { cat "$work/manpages.log" >&2; fail "a manual page and its program's --help differ"; }
+
+# The network libraries are kelmorra-sync's alone: the program and the data tool start without them.
+for f in bin/kelmorra bin/kelmorra-data; do
+    ! ldd "$root/$f" | grep -E 'libcurl|libxml2|libsecret' || fail "$f links the sync's network libraries"
+done
+ldd "$root/bin/kelmorra-sync" | grep libcurl >/dev/null || fail "bin/kelmorra-sync does not link libcurl"
+
+# The sync's user service runs the installed tool; its timer is hourly.
+grep -qx "ExecStart=$prefix/bin/kelmorra-sync run" "$root/lib/systemd/user/kelmorra-sync.service" ||
+    fail "kelmorra-sync.service does not run the installed kelmorra-sync"
+grep -qx "OnCalendar=hourly" "$root/lib/systemd/user/kelmorra-sync.timer" || fail "kelmorra-sync.timer is not hourly"
+if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify --user "$root/lib/systemd/user/kelmorra-sync.timer" >/dev/null 2>"$work/verify.log" ||
+        grep -v "not found\|Failed to" "$work/verify.log" >&2 || true
+fi
 
 # Menu and autostart entries.
 entry() { sed -n "s/^$2=//p" "$root/$1"; }

@@ -45,14 +45,6 @@ std::vector<std::vector<std::string>> ReadWithPython(const std::string& file)
     return rows;
 }
 
-int ThisYear()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
-
 PersonEvent Dated(unsigned day, unsigned month0, unsigned year, std::string_view label, std::uint8_t warnIndex,
                   std::uint8_t enabled = 1)
 {

@@ -11,6 +11,7 @@
 namespace kelmorra::test {
 namespace {
 
+using interchange::AddContact;
 using interchange::AddContacts;
 using interchange::Contact;
 using interchange::ContactDate;
@@ -25,13 +26,50 @@ struct CardCase {
     std::string first, surname, nickname; // UTF-8
     std::optional<ContactDate> birthday;
     std::optional<ContactDate> anniversary = std::nullopt;
+    std::string uid = {};
 
     friend void PrintTo(const CardCase& c, std::ostream* out) { *out << c.name; }
 };
 
+// A text as a UTF-16 file holds it: the byte-order mark, then two bytes a unit in that order.
+std::string Utf16File(std::u16string_view text, bool littleEndian)
+{
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += littleEndian ? std::string{low, high} : std::string{high, low};
+    }
+    return bytes;
+}
+
 std::vector<CardCase> CardCases()
 {
     return {
+        {"iOS: CR CR LF line ends, a UID",
+         "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nN:Kr\xC3\xA1\xC4\xBE;Juraj;;;\r\r\nUID:6F1C-22\r\r\nBDAY:1977-08-\r\r\n 09\r\r\n"
+         "END:VCARD\r\r\n",
+         "Juraj", "Kráľ", "", ContactDate{1977, 8, 9}, std::nullopt, "6F1C-22"},
+        {"UTF-16 little-endian with its byte-order mark",
+         Utf16File(u"BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kov\u00E1\u010D;Peter\r\nBDAY:19800101\r\nEND:VCARD\r\n", true),
+         "Peter", "Kováč", "", ContactDate{1980, 1, 1}},
+        {"UTF-16 big-endian with its byte-order mark",
+         Utf16File(u"BEGIN:VCARD\nVERSION:4.0\nN:\u0160imko;\u0160tefan\nBDAY:--0229\nEND:VCARD\n", false), "Štefan",
+         "Šimko", "", ContactDate{0, 2, 29}},
+        {"Outlook: X-MS-ANNIVERSARY",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bal\xC3\xA1\xC5\xBE;Oto\r\nX-MS-ANNIVERSARY:20050521\r\nEND:VCARD\r\n", "Oto",
+         "Baláž", "", std::nullopt, ContactDate{2005, 5, 21}},
+        {"Evolution: X-EVOLUTION-ANNIVERSARY",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Sedl\xC3\xA1k;Ema\nBDAY:1990-02-03\nX-EVOLUTION-ANNIVERSARY:2015-09-05\nEND:VCARD\n",
+         "Ema", "Sedlák", "", ContactDate{1990, 2, 3}, ContactDate{2015, 9, 5}},
+        {"Apple, Google: item X-ABDATE labelled as the anniversary, the label after the date",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Hudec;Marek\nitem1.X-ABDATE:2001-01-01\nitem1.X-ABLabel:Meeting\n"
+         "item2.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-07-04\nitem2.X-ABLabel:_$!<Anniversary>!$_\nEND:VCARD\n",
+         "Marek", "Hudec", "", std::nullopt, ContactDate{0, 7, 4}},
+        {"an X-ABDATE with another label, or none, is no anniversary",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Hudec;Marek\nitem1.X-ABLabel:_$!<Other>!$_\nitem1.X-ABDATE:2001-01-01\n"
+         "X-ABDATE:2002-02-02\nitem3.X-ABDATE:2003-03-03\nitem4.X-ABLabel:_$!<Anniversary>!$_\nEND:VCARD\n",
+         "Marek", "Hudec", "", std::nullopt, std::nullopt},
         {"2.1 quoted-printable UTF-8 with soft line breaks, CR LF",
          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Kov=C3=A1=C4=8D=\r\nov=C3=A1;Zuz=\r\n"
          "ana;;;\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Zuzana Kov=C3=A1=C4=8Dov=C3=A1\r\nBDAY:19850415\r\n"
@@ -96,6 +134,7 @@ TEST_P(VCardCards, ReadsNamesAndDates)
     EXPECT_EQ(contact.nickname, c.nickname);
     EXPECT_EQ(contact.birthday, c.birthday);
     EXPECT_EQ(contact.anniversary, c.anniversary);
+    EXPECT_EQ(contact.uid, c.uid);
     EXPECT_EQ(contact.line, 1u);
 }
 
@@ -223,30 +262,74 @@ TEST_F(ContactImportTest, AddsRecordsAsTheEditorMakesThem)
 TEST_F(ContactImportTest, SkipsContactsWithoutADateAndOnesAlreadyThere)
 {
     auto db = std::make_unique<PeopleDatabase>();
-    db->PersonCount = 1;
+    db->PersonCount = 2;
     db->Persons[0] = MakePerson("J\xE1n", "Nov\xE1k");
     db->Persons[0].Events[0] = MakeEvent(15, 3, "Narodeniny");
     db->Persons[0].Events[0].Year = 1985;
+    // Typed in the editor without a birthday: the placeholder date, disabled.
+    db->Persons[1] = MakePerson("Peter", "Kov\xE1\xE8");
+    db->Persons[1].Events[0] = MakeEvent(1, 0, "Narodeniny", 0);
+    db->Persons[1].Events[0].Year = 1980;
 
-    const ContactImport result =
-        AddContacts(*db,
-                    {MakeContact("Ján", "Novák", ContactDate{1985, 4, 15}), // the record there
-                     MakeContact("Ján", "Novák", ContactDate{1986, 4, 15}), // another birthday: another man
-                     MakeContact("Jana", "Nováková", std::nullopt),         // no date
-                     MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}), // an anniversary is enough
-                     MakeContact("Eva", "Malá", std::nullopt, ContactDate{2011, 1, 1}), // same names, no birthday twice
-                     MakeContact("Ján", "Novák", ContactDate{1986, 4, 15})},            // the one added above
-                    std::nullopt);
-    EXPECT_EQ(result.added, 2u);
+    const ContactImport result = AddContacts(
+        *db,
+        {MakeContact("Ján", "Novák", ContactDate{1985, 4, 15}),                // the record there
+         MakeContact("Ján", "Novák", ContactDate{1986, 4, 15}),                // another birthday: another man
+         MakeContact("Jana", "Nováková", std::nullopt),                        // no date
+         MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}),   // an anniversary is enough
+         MakeContact("Eva", "Malá", std::nullopt, ContactDate{2011, 1, 1}),    // another anniversary: another Eva
+         MakeContact("Eva", "Malá", std::nullopt, ContactDate{2010, 6, 12}),   // the first Eva again
+         MakeContact("Peter", "Kováč", std::nullopt, ContactDate{1999, 9, 9}), // no enabled date in common
+         MakeContact("Peter", "Kováč", ContactDate{1980, 1, 1}),               // the placeholder is no birthday
+         MakeContact("Ján", "Novák", ContactDate{1986, 4, 15})},               // the one added above
+        std::nullopt);
+    EXPECT_EQ(result.added, 5u);
     EXPECT_EQ(result.withoutDate, 1u);
     EXPECT_EQ(result.duplicates, 3u);
     EXPECT_FALSE(result.full());
-    ASSERT_EQ(db->PersonCount, 3);
-    EXPECT_EQ(db->Persons[1].Events[0].Year, 1986);
-    EXPECT_EQ(db->Persons[2].FirstName.view(), "Eva");
-    EXPECT_EQ(db->Persons[2].Events[0].Enabled, 0);
+    ASSERT_EQ(db->PersonCount, 7);
+    EXPECT_EQ(db->Persons[2].Events[0].Year, 1986);
+    EXPECT_EQ(db->Persons[3].FirstName.view(), "Eva");
+    EXPECT_EQ(db->Persons[3].Events[0].Enabled, 0);
+    EXPECT_EQ(db->Persons[4].Events[2].Year, 2011);
+    EXPECT_EQ(db->Persons[5].FirstName.view(), "Peter");
+    EXPECT_EQ(db->Persons[6].Events[0].Enabled, 1);
     EXPECT_EQ(interchange::ImportSummary(result),
-              "2 added, 4 skipped (1 without a date, 3 already there), 0 cut to fit, 0 with characters shown as ?");
+              "5 added, 4 skipped (1 without a date, 3 already there), 0 cut to fit, 0 with characters shown as ?");
+}
+
+// A changed card updates the names and dates of the record it made; what the user set stays.
+TEST_F(ContactImportTest, AnUpdateWritesNamesAndDatesAndKeepsTheRest)
+{
+    auto db = std::make_unique<PeopleDatabase>();
+    ASSERT_EQ(AddContact(*db, MakeContact("Eva", "Malá", ContactDate{1980, 5, 1}), std::nullopt).outcome,
+              interchange::ContactAdd::Added);
+    PersonRecord& record = db->Persons[0];
+    record.GroupNo = 3;
+    record.Events[0].WarnIndex = 2;
+    record.Events[3] = MakeEvent(7, 7, "Svadba");
+
+    Contact changed = MakeContact("Eva", "Hudcová", ContactDate{1981, 5, 2}, ContactDate{2010, 6, 12});
+    changed.nickname = "Evka";
+    EXPECT_TRUE(interchange::UpdateFromContact(record, changed));
+    EXPECT_EQ(record.Surname.view(), "Hudcov\xE1");
+    EXPECT_EQ(record.Nickname.view(), "Evka");
+    EXPECT_EQ(record.GroupNo, 3);
+    EXPECT_EQ(record.Events[0].WarnIndex, 2);
+    EXPECT_EQ(record.Events[0].Day, 2);
+    EXPECT_EQ(record.Events[0].Year, 1981);
+    EXPECT_EQ(record.Events[2].Label.view(), "V\xFDro\xE8ie");
+    EXPECT_EQ(record.Events[2].Year, 2010);
+    EXPECT_EQ(record.Events[3].Label.view(), "Svadba");
+    EXPECT_FALSE(interchange::UpdateFromContact(record, changed)) << "the same card again changes nothing";
+
+    // A card that lost its birthday disables it; an event of the user's own in event 3 stays.
+    record.Events[2] = MakeEvent(3, 3, "Promocia");
+    EXPECT_TRUE(
+        interchange::UpdateFromContact(record, MakeContact("Eva", "Hudcová", std::nullopt, ContactDate{2011, 1, 1})));
+    EXPECT_EQ(record.Events[0].Enabled, 0);
+    EXPECT_EQ(record.Events[2].Label.view(), "Promocia");
+    EXPECT_EQ(record.Events[2].Day, 3);
 }
 
 TEST_F(ContactImportTest, StopsAtTheLimitAndCountsWhatIsLeft)

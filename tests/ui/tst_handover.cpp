@@ -18,6 +18,11 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kTwoContacts = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Horak;Peter;;;\r\nBDAY:1975-03-02\r\nEND:VCARD\r\n"
@@ -56,9 +61,9 @@ struct ToolRun {
 
 class Tool {
 public:
-    explicit Tool(const QStringList& arguments)
+    explicit Tool(const QStringList& arguments, const QString& program = QStringLiteral(KELMORRA_DATA_TOOL))
     {
-        m_process.setProgram(QStringLiteral(KELMORRA_DATA_TOOL));
+        m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.start();
     }
@@ -97,6 +102,48 @@ const QStringList kAddVCard = {QStringLiteral("people"), QStringLiteral("add-vca
                                QStringLiteral("a.vcf")};
 
 void CloseRecordList() { Click(Child<QPushButton>(Form4, "Button3")); }
+
+// An address book of two cards on 127.0.0.1 (tests/scripts/fake_dav.py), the second unreadable.
+class CardServer {
+public:
+    CardServer()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+        ::close(fd);
+        m_port = ntohs(address.sin_port);
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(KELMORRA_SOURCE_DIR "/tests/scripts/fake_dav.py"), QStringLiteral("127.0.0.1"),
+                         QString::number(m_port), QStringLiteral("broken-card")});
+        for (int i = 0; i < 200 && !m_up; ++i) {
+            const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+            m_up = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(probe);
+            if (!m_up)
+                QTest::qWait(25);
+        }
+    }
+    ~CardServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    CardServer(const CardServer&) = delete;
+    CardServer& operator=(const CardServer&) = delete;
+
+    bool up() const { return m_up; }
+    QString book() const { return QStringLiteral("http://127.0.0.1:%1/book/").arg(m_port); }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    bool m_up = false;
+};
 
 } // namespace
 
@@ -287,6 +334,51 @@ private slots:
                  qPrintable(refused.err));
         QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("x.dat"))));
         StopProgram();
+    }
+
+    // kelmorra-sync's pull hands its records to the program; its state follows only a save.
+    void aPullIsHandedOverAndItsStateWaitsForTheSave_data()
+    {
+        QTest::addColumn<bool>("unsavedBefore");
+        QTest::newRow("saved at once") << false;
+        QTest::newRow("beside unsaved changes: not saved, the next pull links") << true;
+    }
+    void aPullIsHandedOverAndItsStateWaitsForTheSave()
+    {
+        QFETCH(bool, unsavedBefore);
+        const CardServer server;
+        QVERIFY(server.up());
+        Click(Child<QToolButton>(Form1, "SpeedButton2"));
+        if (unsavedBefore)
+            QVERIFY(kelmorra::AddGroup("Klub"));
+        const QStringList pull{QStringLiteral("pull"), QStringLiteral("osobne.dat"), server.book()};
+        const QString summary = QStringLiteral("%1 added, 0 updated, %2 linked, 0 unchanged, 1 skipped (0 without a "
+                                               "date, 1 unreadable, 0 ambiguous, 0 full), 0 removed on the server\n");
+        const QStringList both{QStringLiteral("Novak"), QStringLiteral("Prv\u00E1")};
+
+        const ToolRun run = Tool(pull, QStringLiteral(KELMORRA_SYNC)).finish();
+        QCOMPARE(kelmorra::PeopleDb.PersonCount, 2);
+        QCOMPARE(Child<QListWidget>(Form4, "ListBox1")->count(), 2);
+        if (!unsavedBefore) {
+            QCOMPARE(run.status, 0);
+            QCOMPARE(run.out, summary.arg(1).arg(0));
+            QCOMPARE(SurnamesInFile(*m_folder), both);
+            QVERIFY(m_folder->exists(QStringLiteral("osobne.dat.sync")));
+            return;
+        }
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("not saved; the program has unsaved changes")), qPrintable(run.err));
+        QCOMPARE(SurnamesInFile(*m_folder), QStringList{QStringLiteral("Novak")});
+        QVERIFY(!m_folder->exists(QStringLiteral("osobne.dat.sync")));
+
+        // Once the user saves, the next pull finds the record there and adds it no second time.
+        CloseRecordList();
+        QCOMPARE(SurnamesInFile(*m_folder), both);
+        const ToolRun again = Tool(pull, QStringLiteral(KELMORRA_SYNC)).finish();
+        QCOMPARE(again.status, 0);
+        QCOMPARE(again.out, summary.arg(0).arg(1));
+        QCOMPARE(kelmorra::PeopleDb.PersonCount, 2);
+        QVERIFY(m_folder->exists(QStringLiteral("osobne.dat.sync")));
     }
 
     void otherWritesInTheFolderAreRefused_data()

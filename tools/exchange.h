@@ -1,0 +1,27 @@
+#pragma once
+// What the exchange commands of kelmorra-data share with kelmorra-sync: the people file read for
+// an exchange, a new one, and the name-day options.
+#include "tools/common.h"
+
+#include "engine/people.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kelmorra::tool {
+
+// The people file as a database; a file that cannot be read whole is a ToolError naming it.
+std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file);
+
+// An empty database with the bundled people file's groups, for a people file made by an import.
+std::unique_ptr<PeopleDatabase> NewPeopleDatabase();
+
+// Loads --namedays into NameDayDb and gives the index of the calendar --calendar names; nullopt
+// without --namedays.
+std::optional<int> NameDayCalendar(const Args& args);
+
+// The help text of --namedays and --calendar.
+const std::string& NameDayOptionsHelp();
+
+} // namespace kelmorra::tool
