@@ -4,15 +4,12 @@
 // resident memory after 1, 10 and 100 such activations (rss_1_MB, rss_10_MB, rss_100_MB) and what
 // it grew from 10 to 100 (growth_MB), each report laid out whole as scrolling to its end would.
 #include "Launch.h"
+#include "WindowBench.h"
 
-#include "app/Application.h"
 #include "app/Unit1.h"
 #include "engine/people.h"
-#include "engine/state.h"
-#include "widgets/ErrorBox.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -61,18 +58,6 @@ BENCHMARK(BM_RedrawingActivations)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application application(argc, argv);
-    ErrorBox::SetRecording(true);
     const bench::Folder folder(bench::People::Full);
-    QDir::setCurrent(QString::fromStdString(folder.path().string()));
-    kelmorra::ResetEngineState();
-    CreateForms();
-    Form1->show();
-    QCoreApplication::processEvents();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DestroyForms();
-    return 0;
+    return RunWindowBenchmarks(argc, argv, QString::fromStdString(folder.path().string()));
 }
