@@ -37,12 +37,15 @@
 #endif
 
 #include <algorithm>
+#include <span>
 
 TForm1* Form1 = nullptr;
 
 namespace {
 // The client area within the window's outer size of 308 x 441.
 constexpr QSize kClientSize(300, 414);
+// The report box shows eight lines; this many make a start in any font and size of its lines.
+constexpr std::size_t kReportLinesBeforeFirstPaint = 40;
 } // namespace
 
 TForm1::TForm1() : QWidget(nullptr)
@@ -168,7 +171,6 @@ TForm1::TForm1() : QWidget(nullptr)
     Timer1->start();
     RunHandler([this] { FormCreate(); });
     RunHandler([] { ReportPeopleFileAtStartUp(); });
-    m_creating = false;
 }
 
 TForm1::~TForm1()
@@ -273,6 +275,7 @@ void TForm1::paintEvent(QPaintEvent* event)
         m_painted = true;
         // Queued behind what the first paint starts (the other windows at the program's start).
         emit FirstPainted();
+        QTimer::singleShot(0, this, [this] { DrawRestOfReport(); });
         QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
     }
 }
@@ -303,30 +306,28 @@ void TForm1::ShowTime(const std::string& text) { SetCaption(Label4, ToQString(te
 
 void TForm1::ShowSummary(const kelmorra::SummaryView& summary)
 {
-    if (m_creating) {
-        m_createdSummary = summary;
-    } else if (m_createdSummary) {
-        const bool unchanged = !m_painted && *m_createdSummary == summary;
-        m_createdSummary.reset();
-        if (unchanged)
-            return;
+    // The same summary again (every activation renders one) is drawn again only over a report the
+    // user has typed in.
+    const bool unchanged = m_shownSummary && *m_shownSummary == summary && !RichEdit1->document()->isModified();
+    if (!unchanged) {
+        Panel1->setVisible(summary.panelAndReportVisible);
+        RichEdit1->setVisible(summary.panelAndReportVisible);
+        m_shownNames = ToQString(summary.names);
+        SetFittedCaption(Label7, m_shownNames, kClientSize.width() - 4);
+        SetCaption(Label9, ToQString(summary.calendarTitle));
+        Label9->setAccessibleName(ToQString(kelmorra::kMainCaptions.calendar) + u' ' + Label9->text());
+        DrawReport(summary.report);
+        const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
+        SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);
+        SetFittedCaption(Label15, ToQString(summary.lastDescription), panelRight);
+        SetCaption(Label18, ToQString(summary.lastDays));
+        Label18->setAccessibleName(Phrase({Label17, Label18, Label19}));
+        SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
+        SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
+        SetCaption(Label21, ToQString(summary.nextDays));
+        Label21->setAccessibleName(Phrase({Label20, Label21, Label22}));
+        m_shownSummary = summary;
     }
-    Panel1->setVisible(summary.panelAndReportVisible);
-    RichEdit1->setVisible(summary.panelAndReportVisible);
-    m_shownNames = ToQString(summary.names);
-    SetFittedCaption(Label7, m_shownNames, kClientSize.width() - 4);
-    SetCaption(Label9, ToQString(summary.calendarTitle));
-    Label9->setAccessibleName(ToQString(kelmorra::kMainCaptions.calendar) + u' ' + Label9->text());
-    DrawReport(summary.report);
-    const int panelRight = Panel1->width() - Panel1->frameWidth() - 2;
-    SetFittedCaption(Label12, ToQString(summary.lastName), panelRight);
-    SetFittedCaption(Label15, ToQString(summary.lastDescription), panelRight);
-    SetCaption(Label18, ToQString(summary.lastDays));
-    Label18->setAccessibleName(Phrase({Label17, Label18, Label19}));
-    SetFittedCaption(Label14, ToQString(summary.nextName), panelRight);
-    SetFittedCaption(Label16, ToQString(summary.nextDescription), panelRight);
-    SetCaption(Label21, ToQString(summary.nextDays));
-    Label21->setAccessibleName(Phrase({Label20, Label21, Label22}));
     if (m_painted && m_shownDate != m_notifiedDate)
         QTimer::singleShot(0, this, [this] { NotifyTodayIfNew(); });
 }
@@ -335,14 +336,42 @@ int TForm1::PointsOfPixels(int pixels, int dpi) { return (2 * pixels * 72 + dpi)
 
 void TForm1::DrawReport(const std::vector<kelmorra::ReportLine>& report)
 {
-    // The whole report goes into a fresh document that replaces the old one in one step.
-    auto* document = new QTextDocument(RichEdit1);
-    document->setDefaultFont(RichEdit1->font());
+    // Before the window's first paint only the first lines go in, the ones the box shows; the
+    // rest follow that paint (a full people file makes thousands of lines, most of the start-up's
+    // work otherwise).
+    m_reportLinesDrawn = m_painted ? report.size() : std::min(report.size(), kReportLinesBeforeFirstPaint);
+    FillReport(std::span(report).first(m_reportLinesDrawn), true);
+}
+
+void TForm1::DrawRestOfReport()
+{
+    if (!m_shownSummary || m_reportLinesDrawn >= m_shownSummary->report.size())
+        return;
+    const std::span rest = std::span(m_shownSummary->report).subspan(m_reportLinesDrawn);
+    m_reportLinesDrawn = m_shownSummary->report.size();
+    FillReport(rest, false);
+}
+
+void TForm1::FillReport(std::span<const kelmorra::ReportLine> lines, bool anew)
+{
+    // The box keeps its one document, filled in one step without undo: the filling is no edit of
+    // the user's. While it is filled the document has no page size, so that its layout ignores
+    // the filling; given its size back, the layout sets out the first lines at once (what the box
+    // shows) and the rest in steps once the program is idle.
+    QTextDocument* document = RichEdit1->document();
+    const QSizeF pageSize = document->pageSize();
+    document->setPageSize(QSizeF(0, 0));
+    document->setUndoRedoEnabled(false);
+    // A new report empties the document whole, its store of text too, which the removal of the
+    // text alone would keep growing.
+    if (anew)
+        document->clear();
     QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     const int dpi = RichEdit1->logicalDpiY();
-    bool first = true;
-    for (const kelmorra::ReportLine& line : report) {
+    bool first = anew;
+    for (const kelmorra::ReportLine& line : lines) {
         QTextCharFormat format;
         if (!line.boxDefault) {
             format.setForeground(QColor(line.color.r, line.color.g, line.color.b));
@@ -357,7 +386,16 @@ void TForm1::DrawReport(const std::vector<kelmorra::ReportLine>& report)
         cursor.insertText(ToQString(line.text), format);
     }
     cursor.endEditBlock();
-    RichEdit1->setDocument(document);
+    document->setUndoRedoEnabled(true);
+    document->setModified(false);
+    if (anew) {
+        // Shown from its first line, and what the user types next is in the box's own style. The
+        // box's cursor went along to the end with the lines; moved back while there is no layout,
+        // it does not make the layout set out every line to find the place it leaves.
+        RichEdit1->setTextCursor(QTextCursor(document));
+        RichEdit1->setCurrentCharFormat(QTextCharFormat());
+    }
+    document->setPageSize(pageSize);
 }
 
 void TForm1::SetAlphaBlendValue(std::uint8_t value)

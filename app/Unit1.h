@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class ClickLabel;
@@ -74,6 +75,10 @@ private:
     void NotifyTodayIfNew();
 
     void DrawReport(const std::vector<kelmorra::ReportLine>& report);
+    // The lines of the shown report that DrawReport left for after the first paint.
+    void DrawRestOfReport();
+    // Puts report lines into the box: in place of what it holds (`anew`), or behind it.
+    void FillReport(std::span<const kelmorra::ReportLine> lines, bool anew);
     void ApplyOpacity();
     // Whether the program may end now: unsaved people edits are saved or dropped as the user says.
     bool MayEnd();
@@ -116,10 +121,11 @@ private:
     QString m_shownNames;
     QString m_notifiedDate;
     DesktopNotifier* m_notifier = nullptr;
-    bool m_creating = true;
-    // What the creation drew, kept until the next summary: the first activation comes before the
-    // first paint and renders the same again, which need not be drawn twice.
-    std::optional<kelmorra::SummaryView> m_createdSummary;
+    // What the window shows: an activation renders the summary again, mostly the same one (the
+    // first comes before the first paint and renders what the creation just drew).
+    std::optional<kelmorra::SummaryView> m_shownSummary;
+    // How many of its report's lines the box holds.
+    std::size_t m_reportLinesDrawn = 0;
 };
 
 // The main window, valid from the moment its construction begins.

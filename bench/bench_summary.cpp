@@ -113,6 +113,8 @@ void BM_DrawLargestReport(benchmark::State& state)
     const kelmorra::SummaryView view = kelmorra::BuildMainSummary();
     auto* report = Form1->findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
     for (auto _ : state) {
+        // The same summary again is drawn only over a report the user changed.
+        report->document()->setModified(true);
         Form1->ShowSummary(view);
         benchmark::DoNotOptimize(report->grab());
     }
@@ -126,6 +128,7 @@ void BM_DrawLargestReportFullLayout(benchmark::State& state)
     const kelmorra::SummaryView view = kelmorra::BuildMainSummary();
     auto* report = Form1->findChild<QTextEdit*>(QStringLiteral("RichEdit1"));
     for (auto _ : state) {
+        report->document()->setModified(true);
         Form1->ShowSummary(view);
         benchmark::DoNotOptimize(report->document()->documentLayout()->documentSize());
         benchmark::DoNotOptimize(report->grab());

@@ -1,6 +1,9 @@
 // Linked into a window program beside its own main(): when the program's first window has been
 // painted, prints the monotonic clock in nanoseconds on stdout and ends the process at once, so
 // the process's peak memory is that of its start-up. The program's code is not changed for it.
+// A further probe linked beside it can take over from there (AfterFirstPaint).
+#include "first_paint_probe.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -10,6 +13,19 @@
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
+
+std::function<bool(long long)>& AfterFirstPaint()
+{
+    static std::function<bool(long long)> hook;
+    return hook;
+}
+
+long long ProbeNowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
 
 namespace {
 
@@ -33,9 +49,10 @@ protected:
 private:
     void Report()
     {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        const long long now = ProbeNowNs();
+        if (AfterFirstPaint() && AfterFirstPaint()(now))
+            return;
+        std::printf("%lld\n", now);
         std::fflush(stdout);
         _exit(0);
     }

@@ -6,6 +6,7 @@
 #include "engine/refresh.h"
 #include "engine/summary.h"
 #include "engine/today.h"
+#include "interchange/calendarprogram.h"
 #include "interchange/icalendar.h"
 #include "interchange/vcard.h"
 
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 bool ChoseFormat(const QFileDialog* dialog, const QString& fileName, const QString& filter)
 {
@@ -32,11 +34,26 @@ void FollowFilterWithSuffix(QFileDialog* dialog)
     });
 }
 
+namespace {
+
+std::string& CalendarProgram()
+{
+    static std::string program;
+    return program;
+}
+
+} // namespace
+
+void SetCalendarProgram(const std::string& path) { CalendarProgram() = path; }
+
 void ExportPeopleCalendar(const kelmorra::SystemPath& path)
 {
-    kelmorra::interchange::CalendarExport options;
+    namespace ix = kelmorra::interchange;
+    ix::CalendarExport options;
     options.thisYear = kelmorra::CurrentDate().year;
-    kelmorra::SaveFileSafely(path, kelmorra::interchange::PeopleCalendar(kelmorra::PeopleDb, options));
+    // Written by kelmorra-ics: only a calendar export loads the calendar library.
+    const std::string program = CalendarProgram().empty() ? ix::CalendarProgramBeside() : CalendarProgram();
+    kelmorra::SaveFileSafely(path, ix::PeopleCalendarFromProgram(program, kelmorra::PeopleDb, options));
 }
 
 QString AddVCardContacts(const kelmorra::SystemPath& path)

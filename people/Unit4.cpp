@@ -133,7 +133,6 @@ TForm4::~TForm4() { Form4 = nullptr; }
 
 void TForm4::showEvent(QShowEvent* event)
 {
-    MakeFileDialogs();
     SecondaryWindow::showEvent(event);
     // The keys go to the list, never to a picture button: Space there would clear the database.
     ListBox1->setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 #include "engine/today.h"
+#include "interchange/calendarprogram.h"
 #include "interchange/icalendar.h"
 #include "interchange/vcard.h"
 
@@ -88,7 +89,9 @@ int RunIcs(const Args& args, std::ostream&)
         options.nameDays = &NameDayDb;
         options.nameDayCalendar = *calendar;
     }
-    WriteOutput(SystemPath(output), interchange::PeopleCalendar(*db, options));
+    // Written by kelmorra-ics beside the tool: only a calendar export loads the calendar library.
+    WriteOutput(SystemPath(output),
+                interchange::PeopleCalendarFromProgram(interchange::CalendarProgramBeside(), *db, options));
     return 0;
 }
 

@@ -49,6 +49,11 @@ void SecondaryWindow::setVisible(bool visible)
 {
     const bool hadFocus = !visible && isVisible() && isActiveWindow();
     QWidget::setVisible(visible);
+    // A hidden window gives back its window-system window and the picture of it behind the
+    // screen (a megabyte for the larger windows); the next show makes them anew, in a few
+    // milliseconds. The widgets and what they hold stay.
+    if (!visible && testAttribute(Qt::WA_WState_Created))
+        destroy(true, true);
     if (!hadFocus)
         return;
     QWidget* heir = returnFocusTo();

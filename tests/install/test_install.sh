@@ -22,6 +22,7 @@ root=$work/root$prefix
 
 expected="bin/kelmorra
 bin/kelmorra-data
+bin/kelmorra-ics
 bin/kelmorra-launch
 bin/kelmorra-sync
 lib/systemd/user/kelmorra-sync.service
@@ -42,6 +43,7 @@ share/kelmorra/sdata.dat
 share/kelmorra/wdata.dat
 share/lintian/overrides/kelmorra
 share/man/man1/kelmorra-data.1.gz
+share/man/man1/kelmorra-ics.1.gz
 share/man/man1/kelmorra-launch.1.gz
 share/man/man1/kelmorra-sync.1.gz
 share/man/man1/kelmorra.1.gz
@@ -51,7 +53,7 @@ if [ "$actual" != "$expected" ]; then
     diff <(echo "$expected") <(echo "$actual") >&2 || true
     fail "installed files differ from the expected list (< expected, > installed)"
 fi
-for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-launch bin/kelmorra-sync share/kelmorra/prepare-data-folder.sh; do
+for f in bin/kelmorra bin/kelmorra-data bin/kelmorra-ics bin/kelmorra-launch bin/kelmorra-sync share/kelmorra/prepare-data-folder.sh; do
     [ -x "$root/$f" ] || fail "$f is not executable"
 done
 cmp -s "$root/share/kelmorra/prepare-data-folder.sh" "$(dirname "$0")/../../scripts/prepare-data-folder.sh" ||
@@ -61,7 +63,7 @@ cmp -s "$root/share/doc/kelmorra/readme.txt" "$root/share/kelmorra/readme.txt" |
     fail "the readme.txt under share/doc is not the program's"
 
 # The manual pages: each renders without a warning of the formatter.
-for page in kelmorra kelmorra-data kelmorra-launch kelmorra-sync; do
+for page in kelmorra kelmorra-data kelmorra-ics kelmorra-launch kelmorra-sync; do
     file=$root/share/man/man1/$page.1.gz
     gzip -t "$file" || fail "$page.1.gz is not gzip"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$file" 2>&1 >/dev/null) ||
@@ -161,6 +163,13 @@ cmp -s "$work/mine.dat" "$data/nastav.dat" || fail "the user's nastav.dat was ov
 for f in ndata.dat wdata.dat sdata.dat readme.txt osobne.dat; do
     cmp -s "$bundled/$f" "$data/$f" || fail "$f in \$XDG_DATA_HOME/kelmorra is not the installed one"
 done
+# Only the calendar exporter links the calendar library; the installed tool finds it beside itself.
+for f in bin/kelmorra bin/kelmorra-data; do
+    ! objdump -p "$root/$f" | grep -q 'NEEDED.*libical' || fail "$f links libical"
+done
+"$root/bin/kelmorra-data" people ics "$bundled/osobne.dat" -o "$work/people.ics" ||
+    fail "the installed kelmorra-data wrote no calendar"
+grep -q '^BEGIN:VCALENDAR' "$work/people.ics" || fail "the installed kelmorra-data wrote no iCalendar file"
 # The launcher's options are the program's, answered before the data folder is touched.
 options_home=$work/options-home
 mkdir -p "$options_home"

@@ -6,6 +6,7 @@
 #include "app/Unit8.h"
 #include "engine/errors.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 #include "engine/state.h"
 #include "people/Unit3.h"
@@ -21,6 +22,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -370,6 +372,81 @@ private slots:
         Form1->show();
         Form1->activateWindow();
         QTRY_VERIFY(ReportLines().contains(QStringLiteral("Eva Malá")));
+    }
+
+    // A report longer than the box is there whole once the window has been painted (the lines it
+    // does not show come after that paint), and its scroll bar reaches its last line.
+    void aLongReportIsWholeAfterTheFirstPaint()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        std::vector<kelmorra::PersonRecord> persons;
+        for (int n = 0; n < 60; ++n)
+            persons.push_back(FixturePerson("Eva", "Malá", 1, 4));
+        folder.write("osobne.dat", FixturePeopleFile(persons));
+        StartMainWindowAlone();
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        const int whole = static_cast<int>(kelmorra::BuildMainSummary().report.size());
+        QCOMPARE_GT(whole, 120);
+        QCOMPARE_LT(report->document()->blockCount(), whole);
+        Form1->show();
+        Form1->activateWindow();
+        QTRY_COMPARE(report->document()->blockCount(), whole);
+        QVERIFY(!report->document()->isModified());
+        QVERIFY(!report->document()->isUndoAvailable());
+        QScrollBar* bar = report->verticalScrollBar();
+        QTRY_COMPARE(bar->maximum(), qRound(report->document()->size().height()) - report->viewport()->height());
+        bar->setValue(bar->maximum());
+        QCOMPARE(report->cursorForPosition(QPoint(1, report->viewport()->height() - 2)).block().text(),
+                 ReportLines().last());
+
+        // Typed in at its end and drawn again, it shows from its top.
+        QTest::keyClick(report, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(report, "x");
+        Form1->FormActivate();
+        QCOMPARE(report->document()->blockCount(), whole);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(report->textCursor().position(), 0);
+    }
+
+    // Each activation that finds another summary draws the report anew, into the box's one
+    // document: none of the old reports stays behind.
+    void redrawingKeepsOneDocument()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        for (const char* surname : {"Malá", "Veľká", "Stredná", "Malá"}) {
+            kelmorra::PeopleDb.Persons[0] = FixturePerson("Eva", surname, 1, 4);
+            kelmorra::PeopleDb.PersonCount = 1;
+            Form1->FormActivate();
+            QVERIFY(ReportLines().contains(QStringLiteral("Eva %1").arg(QString::fromUtf8(surname))));
+        }
+        QCOMPARE(report->findChildren<QTextDocument*>().size(), 1);
+    }
+
+    // The same summary again leaves the report as the user has it (the place read included), but
+    // a report the user typed in is drawn again whole.
+    void anUnchangedSummaryRedrawsOnlyATypedInReport()
+    {
+        DataFolder folder;
+        WriteFixture(folder);
+        StartProgram(kelmorra::CivilDate{2005, 5, 1});
+        auto* report = Form1->findChild<QTextEdit*>("RichEdit1");
+        const QStringList drawn = ReportLines();
+        report->moveCursor(QTextCursor::End);
+        const int end = report->textCursor().position();
+        Form1->FormActivate();
+        QCOMPARE(report->textCursor().position(), end);
+
+        QTest::keyClicks(report, "xyz");
+        QVERIFY(ReportLines().last().endsWith(QStringLiteral("xyz")));
+        Form1->FormActivate();
+        QCOMPARE(ReportLines(), drawn);
+        QCOMPARE(report->textCursor().position(), 0);
+        QVERIFY(!report->document()->isModified());
+        QVERIFY(!report->document()->isUndoAvailable());
     }
 
     void buttonsBeforeTheOtherWindowsExistOpenThem_data()

@@ -370,6 +370,11 @@ private slots:
         WritePeopleFixture(folder, FixturePeopleFile());
         StartProgram(kelmorra::CivilDate{2005, 5, 20});
         OpenList();
+        // The dialog is made by the first export.
+        {
+            DialogAnswer cancel{QString()};
+            Click(Child<QToolButton>(Form4, "SpeedButton2"));
+        }
         auto* dialog = Child<QFileDialog>(Form4, "SaveDialog1");
         // The user picks the second filter in the dialog's list of file types, then the first again.
         dialog->show();

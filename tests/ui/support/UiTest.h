@@ -3,6 +3,7 @@
 // in that folder with a fixed date.
 #include "app/Application.h"
 #include "engine/today.h"
+#include "people/PeopleInterchange.h"
 #include "widgets/ErrorBox.h"
 
 #include <QByteArray>
@@ -65,6 +66,8 @@ QString TextOf(const QWidget* root, const char* objectName);
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");                                                                         \
         Application application(argc, argv);                                                                           \
         ErrorBox::SetRecording(true);                                                                                  \
+        /* The calendar exporter is not beside the tests. */                                                           \
+        SetCalendarProgram(KELMORRA_ICS_PROGRAM);                                                                      \
         TestClass test;                                                                                                \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }
