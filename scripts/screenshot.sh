@@ -8,7 +8,9 @@ output=${2:?usage: screenshot.sh PROGRAM OUTPUT.png}
 
 if [ -z "${KELMORRA_UNDER_XVFB:-}" ]; then
     export KELMORRA_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    # A display number picked at random: "xvfb-run -a" alone gives two starts at the same moment
+    # the same free number.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
