@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds Kelmorra (Release), prepares the data folder and starts the
 # program there. Without a display (none named, or one that the program cannot open) it starts the
 # program under a virtual X server instead, saves a screenshot of the main window to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds Kelmorra with its tests and runs every test through CTest.
 # Checks the sources' layout first. Then three parts run side by side, each in its own build tree:
 #   test       the build with the tests (build/test) and the Release build that ./run.sh uses

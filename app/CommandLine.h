@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: `--help` and `--version` print and end the program before any window
 // exists (they need no display); every other argument is an error. Without arguments the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up without a window system. Qt ends a program whose platform it cannot open with an abort
 // and a core dump; while a DisplayCheck watches the application object being built, the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGHUP and SIGINT (a kill, the closing of the terminal that started the program, Ctrl+C,
 // a shutdown without a session manager) end the program as a desktop session's end that may not ask

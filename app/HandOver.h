@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The running program's side of the changes that the data tool hands over to it (requests of
 // engine/handover.h that change the people database).

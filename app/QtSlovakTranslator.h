@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts in Slovak: the buttons of message boxes, the file dialogs and the other standard
 // windows Qt draws for the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one policy for saving the people file. Every save of it comes here: "Zatvor" in the
 // records list and the settings window's "Ok" with a new name (through the kit's PeopleSave, which

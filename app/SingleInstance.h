@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program per data folder: two programs on one folder would each save their own tables over
 // the other's changes. The folder is claimed before the application object exists

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: today's date and clock, the main calendar's names, the great days and the report.
 #include "engine/display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The graphic preview window: a window of its own with a close button, which nothing shows yet.
 #include "widgets/SecondaryWindow.h"

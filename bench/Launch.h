@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the benchmarks that start programs share: a data folder (the bundled data, or the bundled
 // data with a full people file), a virtual X server of their own on cores of its own, starting a

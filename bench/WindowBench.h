@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // main() of a benchmark program that needs the windows: the program's application on the offscreen
 // platform, its eight windows created in an empty folder (or in `folder`, which holds the data),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start-up benchmark: a bare Qt Widgets window with one label, built and started
 // the same way as the program (linked with first_paint_probe.cpp, run offscreen).
 #include <QApplication>

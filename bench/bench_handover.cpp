@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second start in a folder where the program runs: from starting the process until it has
 // handed over to the running program and ended (handover_ms), against `kelmorra --version` of the
 // same build, which starts and ends without a window (version_ms), started alternately under X (a

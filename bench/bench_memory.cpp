@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's memory as its main window is activated again and again with the full people file
 // (255 records, each with all six events today): before each activation one record is removed or
 // put back, so that the summary changes and each activation draws the report anew. Reports the

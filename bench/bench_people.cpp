@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The people windows on the largest tables: the name-day lookup over 255 calendars with the picker
 // filled, and the records list rebuilt from 255 records.
 #include "WindowBench.h"

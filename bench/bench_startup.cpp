@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the program against a bare Qt Widgets window with one label: the time from starting
 // the process to the first paint of its main window, and the process's peak memory by then. Both
 // are started alternately in one run, in a folder holding the bundled data, or the bundled data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main summary on the largest data the files can hold and on a typical set, how it grows with
 // the calendars and with the people, and drawing the largest report into the main window.
 #include "WindowBench.h"

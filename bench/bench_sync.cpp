@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-sync over loopback against Radicale: a pull of 1,000 cards and a push of 1,000 events,
 // each as a first run (an empty people file, an empty calendar) and as a second run with nothing
 // changed. Each iteration runs the real kelmorra-sync as a process; reported as counters (means over

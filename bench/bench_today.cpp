@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `kelmorra-data today` on a folder whose people file holds 255 records, each with its birthday
 // today (today_ms), against `remind -q` on a reminder file with the same 255 birthdays
 // (remind_ms), started alternately; from starting the process until it ends. Without remind on

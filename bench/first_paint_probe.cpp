@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into a window program beside its own main(): when the program's first window has been
 // painted, prints the monotonic clock in nanoseconds on stdout and ends the process at once, so
 // the process's peak memory is that of its start-up. The program's code is not changed for it.

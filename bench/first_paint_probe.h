@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first-paint probe's one hook: a program linked with a further probe can take over after the
 // first paint instead of ending there.

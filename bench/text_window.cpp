@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare window with the main window's text and nothing else: the main window's captions, and the
 // lines of its report box, as plain labels in the main window's fonts at its places. No data is
 // read, no other control is made. It shows what the text alone costs a start against the bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the program beside first_paint_probe.cpp: what it does after the main window's first
 // paint, as KELMORRA_PROBE says.
 //   (unset)   nothing: the first-paint probe ends the process there.

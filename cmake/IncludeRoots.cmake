@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # kelmorra_include_root(VAR NAME FOLDER...): a folder of the build tree, include/NAME, that holds
 # links to the given top-level source folders and nothing else, its path in VAR. A library whose
 # include path is that folder (instead of the top folder) finds "FOLDER/x.h" of those folders only:

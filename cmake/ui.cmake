@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The windows: app/, people/ and settings/ make one library, kelmorra_ui, on top of the kit they
 # share, kelmorra_widgets (widgets/), which is built with the engine and Qt alone.
 # Relative to the top folder, which includes this file.

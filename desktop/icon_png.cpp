@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon as a PNG, painted by the program's own icon code, for the desktop's
 // icon theme:  kelmorra-icon-png SIZE OUTPUT.png  (run with QT_QPA_PLATFORM=offscreen at build time)
 #include "widgets/Icons.h"

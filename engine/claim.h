@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program per data folder. The program that starts first in a folder holds the folder's lock
 // and answers on the folder's socket (engine/handover.h); a later start in the same folder asks it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the engine shows, through an interface the main window implements, so that the engine
 // needs no window system. Without a display attached nothing is shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two errors of the program: a failed file operation and a text that is not a whole number.
 // Nothing in the engine catches them; the windows show their text in a message box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The people database as a text file, one value per line (Windows-1250, CR LF):
 // header, person count, 40 lines per record, group count, the group names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File access of the engine: checked reads that raise InOutError, and saves that replace a file
 // whole or not at all. Both touch regular files only: a folder, a pipe, a device or a socket is

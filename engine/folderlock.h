@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One writer for a data folder. Whoever writes a people or settings file of a folder (the running
 // program, the data tool for the length of one command) holds the folder's lock: a `flock` on the

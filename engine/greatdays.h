@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Great days: the last and the next festival of the chosen tradition within the current year, read
 // from a text file at fixed character positions:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name-day database `ndata.dat`: for every day of a common year and every calendar, whose name
 // day it is. Layout (little-endian, no signature):

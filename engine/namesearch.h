@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding the days on which a first name has its name day, in every calendar of the database.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The people database and its file: person count, group count, the 32 group names, then 284 bytes
 // per record, all little-endian with no signature.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The steps of a start and of a new day. Each one reads the program's files through the modules
 // that own them, fills the engine's tables and shows the result on the attached main display.

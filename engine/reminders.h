@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reminders of the people's events that fall today or within their warning window.
 #include "engine/report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of the main window's report and their styles, as plain values.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings record: exactly the 176 bytes of `nastav.dat`.
 #include "engine/text.h"

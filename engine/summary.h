@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's content for today, built as a plain value from the tables in memory.
 #include "engine/report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text as the program stores it: Windows-1250 bytes, in length-prefixed fields of fixed width.
 #include <algorithm>

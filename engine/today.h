@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Today's date and the program's one rule for counting days.
 #include "engine/text.h"

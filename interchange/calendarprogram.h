@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The iCalendar export run as a program of its own, kelmorra-ics, so that neither the program nor
 // the data tool loads the calendar library (and the Unicode library behind it) unless a calendar

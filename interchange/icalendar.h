@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The people's events as an iCalendar file (RFC 5545), for the calendars of phones, address books
 // and cloud services: every enabled event with a real day and month becomes a yearly all-day event

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-ics: writes the people's events as an iCalendar file for the program and the data tool,
 // which run it by its path beside them: a request on standard input (CalendarRequest), the
 // calendar on standard output. Exit status 0 done, 1 for a request it cannot read, 2 for an argument

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The changes a sync with an address book makes to a people database: records added from cards,
 // and records updated from changed cards, found again by their key. The sync applies them to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contacts from vCard files, as phones, address books and cloud services export them (vCard 2.1
 // with QUOTED-PRINTABLE and CHARSET, 3.0 and 4.0; folded lines; LF or CR LF), and their addition to

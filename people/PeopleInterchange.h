@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records list's exchange with other programs: the people's events as an iCalendar file and
 // contacts added from a vCard file, chosen by the file dialogs' filter or the file's extension.

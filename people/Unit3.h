@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The record editor: one person record as a form (names, group, birth date and six event rows), with
 // the group list of the people database and the start of the name-day lookup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records list: every person record under its display name, with adding, editing, removing,
 // clearing, export, import and saving of the people database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "people/Unit5.h"
 
 #include "engine/people.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "people/Unit6.h"
 
 #include "engine/namedaydb.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name-day picker: the days on which the editor's first name has its name day, in every
 // calendar, and the chosen date handed back to the editor.

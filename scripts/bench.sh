@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks in a Release tree of their own (build/bench) and runs them, each pinned to
 # the same cores: taskset -c "${KELMORRA_BENCH_CORES:-2,3}". With arguments, runs only the named
 # benchmark programs (bench_startup bench_memory ...); extra Google Benchmark options go in

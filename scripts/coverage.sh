@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kelmorra and every test with gcc's coverage counters (Debug, in build/coverage), runs the
 # tests through CTest and prints the line coverage of the engine, the exchange code and the data
 # tool, file by file (gcovr); the same as a web page in build/coverage/coverage.html. Fails when a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lays out every tracked C++ source (*.cpp, *.h) by the root .clang-format, in place.
 # With --check it changes nothing and fails when a file differs from that layout (./test.sh runs
 # it so). Another clang-format version lays out some constructs differently, so the version is

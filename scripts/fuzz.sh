@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer)
 # in build/fuzz and runs each on a copy of its seeds from tests/corpus/<target>/ (the interchange
 # library's from tests/interchange/corpus/<target>/), so the repository's corpus stays as it is.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command while it holds one of the job tokens that ./test.sh hands out, so that the builds
 # and fuzz runs it starts side by side run no more programs at once between them than the machine
 # has cores. The tokens are bytes in a named pipe, $KELMORRA_JOB_TOKENS: taking one is reading a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the build scripts share about running jobs side by side. Sourced by ./test.sh,
 # scripts/sanitize.sh and scripts/fuzz.sh.
 #   kelmorra_jobs            the number of jobs for one build (the machine's cores)

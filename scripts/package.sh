@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Kelmorra (Release, installed under /usr) and prints its path,
 # build/package/kelmorra_VERSION_ARCH.deb. Install it with
 #   sudo apt-get install ./build/package/kelmorra_*.deb

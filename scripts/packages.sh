@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages named as arguments that are not installed yet (sudo when not root).
 # Sourced by ./run.sh and ./test.sh; installs nothing when everything is there.
 ensure_packages() {

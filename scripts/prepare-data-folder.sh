@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prepares the user's data folder from the bundled data and prints its path.
 #   prepare-data-folder.sh BUNDLED_DIR [DATA_DIR]
 # DATA_DIR defaults to ${XDG_DATA_HOME:-$HOME/.local/share}/kelmorra (HOME, when unset, from the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Kelmorra and every test (engine and windows) with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build/sanitize and runs them through CTest. Any report fails the
 # run: ASan aborts, UBSan halts, and LeakSanitizer counts any leak at exit as an error (Qt 6.4 of

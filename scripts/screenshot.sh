@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program under a virtual X server in the current folder, waits until its main window
 # is drawn and the clock has ticked, saves a PNG of the window and ends the program.
 #   screenshot.sh PROGRAM OUTPUT.png

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the README's screenshots again: the main window, the settings window, the records list and
 # the record editor, each cut out of a virtual X screen, from the bundled data on a fixed date
 # (29 June 2026, 10:00:00). Saves docs/main-window.png, docs/settings.png, docs/records.png and

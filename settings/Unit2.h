@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings window: the main calendar, the people file, the tradition of the great days, the
 // languages shown and the main window's transparency. Everything but the transparency takes effect

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // sync.conf: what `kelmorra-sync run` syncs, as an INI file with a [carddav] and a [caldav] section.
 #include <map>

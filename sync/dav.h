@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // WebDAV for address books and calendars (RFC 4918, 6352, 4791, 6764): the answers read with
 // libxml2, finding the collections, listing and fetching their resources.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // HTTP for the address-book and calendar servers, through libcurl: the system's certificates are
 // always checked, plain http reaches only loopback and private addresses, and a password goes over

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-sync: the people file with CardDAV address books and a CalDAV calendar. Exit status 0
 // done, 1 an error (the message says why) or a people file that is full, 2 a bad command line.
 #include "engine/files.h"

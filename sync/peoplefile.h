@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way kelmorra-sync changes a people file: under the folder's lock, or through the running
 // program that holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contacts in: the cards of CardDAV address books into a people file, as `kelmorra-data people
 // add-vcard` adds a vCard file, and again and again without adding anyone twice.

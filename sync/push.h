@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Calendar out: the events of `kelmorra-data people ics` into a CalDAV calendar, one resource an
 // event, putting only what changed and deleting only what this state put.

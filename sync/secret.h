@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The password of a server: the first line that a command prints, or the desktop's Secret Service
 // (libsecret). It is never taken from the command line, never printed and never put in an address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sync state beside a people file, PEOPLEFILE.sync: a small text file (mode 0600) that holds,
 // for every card pulled, its address, ETag and UID and the key of the record it made, and for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of kelmorra-data, one group a data kind: `kelmorra-data GROUP ACTION ...`.
 #include "tools/common.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every command of kelmorra-data shares: its errors, the command line, reading and writing
 // files, lines of text and the checks on text that must fit Windows-1250.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the exchange commands of kelmorra-data share with kelmorra-sync: the people file read for
 // an exchange, a new one, and the name-day options.

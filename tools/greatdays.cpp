@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // greatdays build / greatdays dump: the great-days files wdata.dat and sdata.dat.
 //
 // The program reads them by fixed character positions (Windows-1250, CR LF):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // people ics / people add-vcard: the people file to and from other programs' calendars and
 // address books.
 #include "tools/commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder lock of the commands that write people and settings files.
 #include "tools/common.h"
 

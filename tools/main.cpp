@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-data: builds the data files installed beside the program and prints any of them back
 // as text. Exit status 0 on success, 1 for bad input or a file that cannot be read or written,
 // 2 for a command line it does not understand.

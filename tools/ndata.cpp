@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ndata build / ndata dump: the name-day database ndata.dat and its text form.
 //
 // A text calendar (UTF-8) is a "# title: <title>" line, an optional "# kind: K K ..." line, then

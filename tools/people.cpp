@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // people new / people dump: the people file (osobne.dat by default).
 #include "tools/commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // settings default / settings dump: the settings file nastav.dat, the 176-byte settings record.
 #include "tools/commands.h"
 

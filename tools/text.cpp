@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // text cp1250: a UTF-8 text as the program reads its text files (readme.txt): Windows-1250, CR LF.
 #include "tools/commands.h"
 

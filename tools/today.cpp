@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // today: what the main window shows for a day, as text, from the program's own start-up steps.
 #include "tools/commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The windows as screen readers see them: the main window a frame, the others dialogs; drop-down
 // lists named, their text parts too; a phrase set in several labels side by side read once, whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drop-down lists as screen readers see them. Qt names a drop-down list on Linux by the text it
 // shows, so the editor's many month and warning lists all read "Január" or "týždeň" and cannot be

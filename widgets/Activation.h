@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Activation of a window in the program's sense: it gets the focus after another window of the
 // program had it (or as the first window to get it). Coming back from another program, or from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One desktop notification through the session's notification service
 // (org.freedesktop.Notifications), so that today's names and reminders reach the user even when

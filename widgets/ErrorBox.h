@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one reporter of errors: an error that ends a handler is shown in a message box
 // titled "Kelmorra" with the error's text, and the program goes on.

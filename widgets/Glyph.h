@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's glyphs by name: what the windows ask for (Icons.h) and what is drawn (IconArt.h).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawings behind the program's pictures, as vectors in a 16 x 16 grid (the glyphs) or a
 // 64 x 64 grid (the program's icon), each with a normal and a greyed disabled look. Kept apart

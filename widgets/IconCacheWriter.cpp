@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paints the program's pictures ahead, at the sizes the windows use, and writes them as a C++
 // source of pixel tables with the lookup CachedPicture() (IconCache.h):
 //   kelmorra-icon-cache OUTPUT.cpp

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the windows save the people file ("Zatvor" in the records list, a new file name in the
 // settings window). What such a save asks first and what it refuses is the program's save policy,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where the windows turn the engine's text into Qt's and back: Windows-1250 text, and
 // file names in the system's encoding.

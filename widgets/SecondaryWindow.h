@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window of the program beside the main one: created once, shown and hidden, never modal, kept
 // above the main window. Hiding it while it has the focus hands the focus back to the window it was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A spin box as the program's forms expect it: any typed whole number is accepted while typing and
 // pulled to the nearer bound when the box loses the focus, Enter is pressed or the program sets it;

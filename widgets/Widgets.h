@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Building blocks of the forms: controls at the designer's places, with the designer's names,
 // captions and fonts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smallest program found in which GCC 12 at -O2 loses a store unless RTL dead-store
 // elimination is off (-fno-dse, set in the top CMakeLists.txt for GCC before 13).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export of the people database to a text file and import from one.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer under the conditions a user's folder can hold: things that are not regular files
 // where a file is read or saved, read-only files, files far larger than their format, symbolic
 // links, the backup of the people file and what killed saves leave behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder lock, the identity of files, the requests' lines and the program's hold on the folder
 // of its people file.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Great days: the fixed-position reader and the search for the last and the next festival.
 #include "TestSupport.h"
 

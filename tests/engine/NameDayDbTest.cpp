@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name-day database loader, on files written here at the offsets of the format.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding the name days of a first name in every calendar of the database.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edits of the people table, the tracking of unsaved changes, of a failed load and of changes made
 // to the file outside the program, the program's own files, NAME.unsaved, and the check of a new
 // people-file name.

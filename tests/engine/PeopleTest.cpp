@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The people file: its layout, loading and saving, and saves that replace a file whole or not at all.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reminders of the people's events inside their warning windows.
 #include "TestSupport.h"
 

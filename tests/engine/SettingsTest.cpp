@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record and nastav.dat, on files written here at the offsets of the record.
 #include "TestSupport.h"
 

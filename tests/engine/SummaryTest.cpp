@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main summary: the main calendar, today's names, the report and the great-day labels.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A seam over the system calls of the file layer, for the test program that links it: the program
 // is linked with -Wl,--wrap=CALL for each call below, so that every call of the engine's code goes

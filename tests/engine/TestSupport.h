@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the engine tests: a throwaway current directory, file images written byte by byte at
 // the offsets of their formats, and a main display that records what it is told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number conversion, trimming, the error texts, Windows-1250 text and length-prefixed fields.
 #include "TestSupport.h"
 

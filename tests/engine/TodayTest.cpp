@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Day counting, the leap rule and the refresh of today's report.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a command as a user runs it, in the current folder, and keeps what it printed.
 #include "TestSupport.h"

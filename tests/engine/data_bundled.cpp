@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data files the build bundles with the program, read with the program's own loaders in a
 // folder laid out as the program finds it at start-up.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-data, run as a user runs it: its files are read back with the program's own loaders.
 #include "TestSupport.h"
 #include "ToolRun.h"

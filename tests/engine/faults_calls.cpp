@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer with each of its system calls failing in turn (the seam of SystemCallSeam.h). Every
 // save (settings, people file, export) runs once for each of its calls, the first, the second, ...
 // failing with an I/O error, until a run reaches its end without the failed call; over no file, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment: a child process saves a full people file over and over, two
 // databases in turn, and is killed at a random moment; the file on disk is then always one of the
 // two whole images, so is its backup, and what a killed save leaves is at most its own temporary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three saves (settings, people file, export) when the write fails part-way: the error carries
 // the platform's text, the old file is what it was byte for byte, no temporary file is left and
 // the tables in memory are untouched. Each fault is made in a child process, so that a file-size

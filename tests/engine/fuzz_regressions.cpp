@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file of tests/corpus/<target>/ (the fuzz targets' seeds and every input that once crashed
 // one) through the same reader and the same uses as the fuzz target of that name, in the normal
 // build, so a fixed crash stays fixed without clang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The data tool's readers under fuzzing: the first byte of an input chooses the command, the rest
 // is the file it reads. Shared by the fuzz target (which runs the commands in its own process)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fuzz target that works with files does so in a temporary folder of its own, made when it
 // starts and removed when it ends.

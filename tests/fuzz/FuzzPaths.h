@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One input through one reader of the engine, then through everything that uses what it loaded:
 // the summary with its reminders and the name search, on 1 January, 29 February and 31 December.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Arbitrary bytes as a vCard file: read, added to the fixture people table with name days looked
 // up, then the table written as an iCalendar file that libical must read back without a fault,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the data tool's readers: its dump commands and its builds from text
 // sources, in a folder of this process's own. A command either succeeds or raises the tool's own
 // error, which names the file it read; any other error ends the run as a crash.

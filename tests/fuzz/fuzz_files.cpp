@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through the file layer: a safe save (with or without a backup, over no file, a
 // file or a read-only file) and the capped reads, in a folder of this process's own.
 #include "FuzzFolder.h"

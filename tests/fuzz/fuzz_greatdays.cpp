@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a great-days file, searched around 1 January, 29 February and 31 December.
 #include "FuzzPaths.h"
 

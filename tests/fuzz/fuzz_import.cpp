@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an export text: imported, exported and imported again.
 #include "FuzzPaths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the -max_len of a fuzz target: the largest file of the format it reads, plus the one byte
 // a reader takes to find a file too large. "fuzz_limits TARGET"; nothing for a target without a
 // file format.

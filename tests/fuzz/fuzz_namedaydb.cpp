@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as ndata.dat, then the summary and the name search on what was loaded.
 #include "FuzzPaths.h"
 

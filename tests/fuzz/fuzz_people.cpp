@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a people file: loaded, saved and loaded again, then the summary and the reminders.
 #include "FuzzPaths.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as nastav.dat, read by LoadSettings in a folder of this process's own, then the
 // summary on what the settings choose.
 #include "FuzzFolder.h"

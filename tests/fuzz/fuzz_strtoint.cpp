@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a number text, checked against the plain statement of the rule.
 #include "FuzzPaths.h"
 

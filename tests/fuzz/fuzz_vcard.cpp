@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a vCard file: read, added to the people and exported as a calendar.
 #include "FuzzVCard.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary folder (DESTDIR) and checks what is installed: the file list,
 # the menu entry, the AppStream description, the icon, and that the installed launcher prepares the
 # user's data folder from the installed data and starts the installed program there.

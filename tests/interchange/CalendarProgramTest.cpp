@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calendar written by kelmorra-ics for the program and the data tool: the same calendar as the
 // export made in the process, the request it reads checked, and a failing exporter reported.
 #include "TestSupport.h"

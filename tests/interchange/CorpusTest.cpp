@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file of tests/interchange/corpus/<target>/ (the vCard fuzz target's seeds and every input
 // that once crashed it) through the fuzz target's code path, in the normal build.
 #include "FuzzVCard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The people's events as an iCalendar file, read back with libical.
 #include "TestSupport.h"
 

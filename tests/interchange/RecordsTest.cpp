@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The changes a sync makes to a people database, applied here or, encoded, by another process.
 #include "TestSupport.h"
 

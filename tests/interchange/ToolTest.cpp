@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-data's exchange commands run as a user runs them: the calendar it writes is read by an
 // independent parser (Python's icalendar), the people file it writes by the program's loader.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Contacts read from vCard files as phones, address books and cloud services write them, and
 // their addition to the people database.
 #include "TestSupport.h"

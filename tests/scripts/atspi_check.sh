@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs check_atspi.py on HELPER as a screen reader would meet the program: on a virtual X server,
 # with a private session bus (on which the accessibility bus is started) and a private runtime
 # folder, all ended afterwards.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The windows as a screen reader sees them, read through AT-SPI itself.
 
   check_atspi.py HELPER

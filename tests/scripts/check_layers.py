@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The window code's includes run one way: app/ -> people/, settings/ -> widgets/ -> engine/.
 
   check_layers.py SOURCE_DIR

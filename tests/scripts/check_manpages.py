@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every program's manual page tells what its --help tells.
 
   check_manpages.py BIN_DIR MAN1_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A WebDAV server that misbehaves on purpose, for the sync's error tests, on 127.0.0.x only.
 
 fake_dav.py HOST PORT MODE [ARG]; every request is printed as "METHOD PATH AUTH" (AUTH is "auth"

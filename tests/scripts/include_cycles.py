@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails when modules of the given folders include each other, directly or through others.
 
 A module is a header and its source of the same name (engine/today.h and engine/today.cpp); it

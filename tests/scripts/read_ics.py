@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads an iCalendar file with the icalendar package, a parser of its own, and prints one line
 per event, tab-separated: UID, the start (a date, or "not a date"), the rule, the summary and
 the alarm's trigger in days ("-" without an alarm)."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # prepare-data-folder.sh and the modes it leaves: a new data folder and the user's files it seeds
 # are the user's alone, an existing folder of the user's is made so, and one of another owner is
 # left as it is.

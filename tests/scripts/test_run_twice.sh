@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # ./run.sh twice on a fresh data folder, without a display: the first run seeds the folder with the
 # bundled data and takes a screenshot; the user then changes their files; the second run keeps
 # them and refreshes only the data the program ships. A third run with a display that no server

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real servers for the sync tests, each a child process on 127.0.0.1 at a free port with its data
 // in the test's folder, stopped when the object goes.

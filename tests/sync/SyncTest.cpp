@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-sync against real servers on loopback: Radicale with a login, xandikos without one, and
 // a server that misbehaves on purpose. The pushed calendar is read back with Python's icalendar.
 #include "Servers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program on a small data folder, for the screen-reader check through AT-SPI
 // (tests/scripts/check_atspi.py). Prints "window NAME TITLE" for each window, then "ready", and
 // then answers commands from its standard input, one a line:

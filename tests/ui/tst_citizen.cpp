@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows on any desktop: the program's own style whatever the desktop asks for, readable in a
 // dark colour scheme, usable from the keyboard, and named for screen readers.
 #include "support/PeopleFixture.h"

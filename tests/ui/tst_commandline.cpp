@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line, run as a user runs it from a terminal: without a display and in a
 // folder without data, so that starting the windows would fail or hang instead of exiting.
 #include <QFile>

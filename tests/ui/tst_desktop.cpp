@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the program fits the desktop: Qt's own dialogs speak Slovak, the picture buttons are painted
 // for every scale in a normal and a disabled look, and the icon theme's pictures are the program's
 // own icon.

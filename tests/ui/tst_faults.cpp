@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save that fails from the windows: the records list's "Zatvor" and the settings window's "Ok"
 // when the file cannot be written whole (a file-size limit) or the folder cannot be written at all.
 // The error box shows the platform's text, the files on disk are what they were, and nothing is

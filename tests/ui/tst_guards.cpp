@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What guards the user's data in the windows: the end of the program with unsaved people edits, the
 // question before clearing, the settings window's checks of a new people-file name, a people file
 // that could not be read whole or that changed outside the program, the program's own files named

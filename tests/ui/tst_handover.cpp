@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data tool against the running program, as two real processes: this test program runs the
 // program's windows on its folder (its own claim, as a start makes it), and `kelmorra-data` runs
 // beside it. `people add-vcard` on the program's people file hands the contacts to the program;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window started in a data folder of its own, with a fixed date.
 #include "support/PeopleFixture.h"
 

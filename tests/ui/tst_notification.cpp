@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop notification of today's names and reminders, sent to a notification service on a
 // session bus of the test's own (a private dbus-daemon), or to none.
 #include "support/PeopleFixture.h"

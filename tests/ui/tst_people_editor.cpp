@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record editor and the group dialog, driven through their controls.
 #include "support/PeopleFixture.h"
 

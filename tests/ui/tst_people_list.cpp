@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records list: adding, editing, removing, clearing, saving, and export and import through the
 // window's dialogs.
 #include "support/PeopleFixture.h"

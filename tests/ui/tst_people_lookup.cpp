@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name-day picker, started from the record editor.
 #include "support/PeopleFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window, driven through its controls, with the program started in a data folder of its
 // own.
 #include "support/UiTest.h"

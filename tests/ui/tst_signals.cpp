@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end signals on real processes: SIGTERM, SIGHUP and SIGINT save unsaved people edits as a
 // session's end that may not ask does, put them into NAME.unsaved where a question would be needed,
 // and write nothing without an edit; the process then ends with status 128 + the signal. The

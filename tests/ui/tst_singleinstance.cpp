@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One program per data folder, with real processes: a second start in a folder where the program
 // runs hands over to it (which comes to the front) and ends with status 0; a folder whose lock is
 // held by a program that does not answer gets a message and no file is touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms' spin box: what a user may type, and the number typed text becomes.
 #include "support/UiTest.h"
 

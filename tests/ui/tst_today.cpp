@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "kelmorra-data today" prints what the main window shows: the tool runs on the same folder and
 // day as the program, and its lines are compared with the window's own labels and report.
 #include "support/PeopleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixture files of the people windows' tests: the settings and people files and the data folder
 // they start in.

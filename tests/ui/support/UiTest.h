@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the window tests: a throwaway data folder, fixture files, and a start of the program
 // in that folder with a fixed date.
