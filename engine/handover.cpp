@@ -2,6 +2,7 @@
 #include "engine/handover.h"
 
 #include "engine/descriptor.h"
+#include "engine/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,17 +29,6 @@ bool IsKey(std::string_view word)
 {
     return !word.empty() &&
            std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::optional<std::string> Decode(std::string_view text)

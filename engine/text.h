@@ -66,6 +66,9 @@ private:
 // `text` without the spaces and tabs at its start and its end.
 std::string_view Trim(std::string_view text) noexcept;
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigit(char c) noexcept;
+
 // Whole-number conversion of a text: leading spaces, an optional sign, decimal digits, nothing after,
 // and a value that fits 32 bits. Anything else raises ConvertError naming the text.
 std::int32_t StrToInt(std::string_view text);

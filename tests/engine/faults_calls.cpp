@@ -6,6 +6,7 @@
 // names, or hard links, so that the save's other ways run too. After every run the file is the old
 // one or the new one, whole and with its permission bits; the backup is whole; no temporary file
 // and no open descriptor is left. The readers are failed call by call the same way.
+#include "SaveKinds.h"
 #include "SystemCallSeam.h"
 #include "TestSupport.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Save { Settings, PeopleFile, Export };
 enum class Before { Nothing, File, FileAndBackup };
 
 struct Medium {
@@ -64,16 +64,6 @@ std::vector<SaveCase> AllSaveCases()
             for (const Medium& medium : kMedia)
                 cases.push_back({std::string(saveName) + " " + beforeName + ", " + medium.name, save, before, medium});
     return cases;
-}
-
-const char* FileOf(Save save)
-{
-    switch (save) {
-    case Save::Settings: return kSettingsFileName;
-    case Save::PeopleFile: return "osobne.dat";
-    case Save::Export: return "export.txt";
-    }
-    return "";
 }
 
 std::unique_ptr<PeopleDatabase> People(std::size_t count, std::string_view firstName)

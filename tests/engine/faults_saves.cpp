@@ -3,6 +3,7 @@
 // the platform's text, the old file is what it was byte for byte, no temporary file is left and
 // the tables in memory are untouched. Each fault is made in a child process, so that a file-size
 // limit, a mount or dropped privileges never reach the rest of the tests.
+#include "SaveKinds.h"
 #include "TestSupport.h"
 
 #include "engine/errors.h"
@@ -26,7 +27,6 @@
 namespace kelmorra::test {
 namespace {
 
-enum class Save { Settings, PeopleFile, Export };
 enum class Fault { FileSizeLimit, FullFileSystem, NoWritePermission };
 
 struct SaveCase {
@@ -40,16 +40,6 @@ void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 // The folder the save writes into, inside the test's own folder.
 constexpr const char* kFolder = "saves";
-
-const char* FileOf(Save save)
-{
-    switch (save) {
-    case Save::Settings: return kSettingsFileName;
-    case Save::PeopleFile: return "osobne.dat";
-    case Save::Export: return "export.txt";
-    }
-    return "";
-}
 
 std::unique_ptr<PeopleDatabase> People(std::size_t count, std::string_view firstName)
 {
