@@ -82,11 +82,6 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-constexpr std::string_view kTempMark = ".tmp-";
-constexpr std::string_view kBackupSuffix = ".bak";
-// Temporary names end in a number below 10^9.
-constexpr std::size_t kTempDigits = 9;
-
 // Opens a regular file for reading. The file is looked at before it is opened, and opened without
 // waiting, so that a pipe or a device never blocks the program or feeds it without end.
 FileDescriptor OpenRegularFile(const std::string& path, struct stat& st)
@@ -505,8 +500,7 @@ SystemPath SaveTargetOf(const SystemPath& path)
 
 void SaveFileSafely(const SystemPath& path, std::string_view content, Backup backup, Access access)
 {
-    CheckName(path.str());
-    const std::string target = SaveTarget(path.str());
+    const std::string target = SaveTargetOf(path).str();
 
     mode_t mode = (access == Access::Private ? 0600 : 0666) & ~kCreationMask;
     struct stat st {};
@@ -558,8 +552,7 @@ void SaveFileSafely(const SystemPath& path, std::string_view content, Backup bac
 void RemoveSaveLeftovers(const SystemPath& path) noexcept
 {
     try {
-        CheckName(path.str());
-        const std::string target = SaveTarget(path.str());
+        const std::string target = SaveTargetOf(path).str();
         const std::string name = NameOf(target);
         const std::string backup = name + std::string(kBackupSuffix);
         DIR* dir = ::opendir(FolderOf(target).c_str());

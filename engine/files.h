@@ -39,6 +39,11 @@ private:
 // system's number for a file that is too large).
 inline constexpr int kFileTooLarge = 27;
 
+// A save of NAME writes NAME.tmp-N first (N a number below 10^9) and keeps the old file as NAME.bak.
+inline constexpr std::string_view kTempMark = ".tmp-";
+inline constexpr std::string_view kBackupSuffix = ".bak";
+inline constexpr std::size_t kTempDigits = 9;
+
 // The whole content of a regular file of at most `maxSize` bytes. Raises InOutError when it cannot
 // be opened or read, and the error kFileTooLarge for a larger file, of which no more than
 // `maxSize` + 1 bytes are ever read.

@@ -107,7 +107,13 @@ FolderLock::~FolderLock()
     ::close(m_fd);
 }
 
-std::string FolderLock::lockFile() const { return (m_folder == "/" ? "" : m_folder) + '/' + kLockFileName; }
+namespace {
+
+std::string LockFileOf(const std::string& folder) { return (folder == "/" ? "" : folder) + '/' + kLockFileName; }
+
+} // namespace
+
+std::string FolderLock::lockFile() const { return LockFileOf(m_folder); }
 
 FolderLock::State FolderLock::tryLock()
 {
@@ -163,7 +169,7 @@ FolderLock::State FolderLock::lockWithin(int ms)
 
 std::string LockHolderName(const std::string& folder)
 {
-    const std::string file = (folder == "/" ? "" : folder) + '/' + kLockFileName;
+    const std::string file = LockFileOf(folder);
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))

@@ -281,7 +281,7 @@ ListeningSocket ListenAt(const std::string& socketPath)
     // A socket left by a program that ended without removing it. The folder is the user's alone,
     // so the socket is made with the usual mask: nobody else can reach it.
     ::unlink(socketPath.c_str());
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    FileDescriptor fd = NewSocket();
     if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return listening;
     struct stat st {};

@@ -4,6 +4,7 @@
 #include "engine/claim.h"
 #include "engine/errors.h"
 #include "engine/files.h"
+#include "engine/folderlock.h"
 
 #include <algorithm>
 #include <array>
@@ -28,6 +29,13 @@ std::string g_stampName;
 // What start-up found: a program file's name it did not load, an earlier run's NAME.unsaved.
 std::string g_refused;
 std::string g_unsavedOfLastRun;
+
+// A people file's bytes saved as every save of one is: the old file kept as NAME.bak, a new one the
+// owner's alone.
+void WritePeopleBytes(const SystemPath& path, std::string_view bytes)
+{
+    SaveFileSafely(path, bytes, Backup::Keep, Access::Private);
+}
 
 constexpr std::string_view kUnsavedSuffix = ".unsaved";
 // Stands behind the database in NAME.unsaved until a start has announced the file. The people
@@ -136,17 +144,15 @@ void SavePeopleFile(std::string_view cp1250Name)
         throw InOutError(InOutError::AccessDenied);
     const SystemPath path = SystemPath::FromCp1250(cp1250Name);
     HoldPeopleFileFolder(path, true);
-    WritePeopleFile(path, PeopleDb);
-    g_stamp = StampWrittenFile(path, SerializePeople(PeopleDb));
+    const std::string bytes = SerializePeople(PeopleDb);
+    WritePeopleBytes(path, bytes);
+    g_stamp = StampWrittenFile(path, bytes);
     g_stampName = std::string(cp1250Name);
     g_failedLoad.clear();
     MarkPeopleUnchanged();
 }
 
-void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db)
-{
-    SaveFileSafely(path, SerializePeople(db), Backup::Keep, Access::Private);
-}
+void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db) { WritePeopleBytes(path, SerializePeople(db)); }
 
 bool PeopleFileChangedOutside(std::string_view cp1250Name)
 {
@@ -263,12 +269,9 @@ namespace {
 // The files the program reads by bare name from the current folder.
 constexpr std::array<std::string_view, 5> kProgramFiles = {"nastav.dat", "ndata.dat", "wdata.dat", "sdata.dat",
                                                            "readme.txt"};
-// The lock of a folder the program works in (its data folder, and the people file's own).
-constexpr std::string_view kLockFile = ".kelmorra.lock";
 // What the saves of a people file NAME, and the program's end, make beside it: NAME.bak,
 // NAME.unsaved, NAME.sync; NAME.tmp-N follows below.
-constexpr std::array<std::string_view, 3> kSideSuffixes = {".bak", kUnsavedSuffix, ".sync"};
-constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::array<std::string_view, 3> kSideSuffixes = {kBackupSuffix, kUnsavedSuffix, ".sync"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -291,7 +294,7 @@ bool IsSideFileName(std::string_view bare)
     if (mark == std::string::npos || mark == 0)
         return false;
     const std::string_view digits = std::string_view(lower).substr(mark + kTempMark.size());
-    return !digits.empty() && digits.size() <= 9 &&
+    return !digits.empty() && digits.size() <= kTempDigits &&
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -302,7 +305,7 @@ bool NamesProgramFile(const std::string& path)
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     const std::string_view bare =
         slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-    if (IsSideFileName(bare) || SameLetters(bare, kLockFile))
+    if (IsSideFileName(bare) || SameLetters(bare, kLockFileName))
         return true;
     struct stat here {};
     struct stat there {};
@@ -338,7 +341,7 @@ bool IsProgramFile(std::string_view cp1250Name)
             return true;
     }
     struct stat lock {};
-    return ::stat(std::string(kLockFile).c_str(), &lock) == 0 && SameFile(lock, target);
+    return ::stat(kLockFileName, &lock) == 0 && SameFile(lock, target);
 }
 
 NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view currentCp1250Name)

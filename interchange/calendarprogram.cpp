@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "interchange/calendarprogram.h"
 
+#include "engine/descriptor.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -19,34 +21,15 @@ extern char** environ;
 namespace kelmorra::interchange {
 namespace {
 
-// Closes a descriptor when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
 // A connected pair of stream sockets: unlike a pipe, a write to one whose reader has gone fails
 // with an error (MSG_NOSIGNAL) instead of a signal that would end the caller.
-void StreamPair(Descriptor& ours, Descriptor& theirs)
+void StreamPair(FileDescriptor& ours, FileDescriptor& theirs)
 {
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         throw CalendarProgramError(std::string("cannot make a channel for the calendar: ") + std::strerror(errno));
-    ours.reset(fds[0]);
-    theirs.reset(fds[1]);
+    ours = FileDescriptor(fds[0]);
+    theirs = FileDescriptor(fds[1]);
 }
 
 long long Number(std::string_view text)
@@ -112,7 +95,7 @@ std::string PeopleCalendarFromProgram(const std::string& program, const PeopleDa
                                       const CalendarExport& options)
 {
     const std::string request = CalendarRequest(db, options);
-    Descriptor input, childInput, output, childOutput, errors, childErrors;
+    FileDescriptor input, childInput, output, childOutput, errors, childErrors;
     StreamPair(input, childInput);
     StreamPair(output, childOutput);
     StreamPair(errors, childErrors);
@@ -128,9 +111,9 @@ std::string PeopleCalendarFromProgram(const std::string& program, const PeopleDa
     // By its path, never looked up on the PATH.
     const int failed = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    childInput.reset();
-    childOutput.reset();
-    childErrors.reset();
+    childInput = FileDescriptor();
+    childOutput = FileDescriptor();
+    childErrors = FileDescriptor();
     if (failed)
         throw CalendarProgramError("cannot start " + program + ": " + std::strerror(failed));
 
@@ -139,7 +122,7 @@ std::string PeopleCalendarFromProgram(const std::string& program, const PeopleDa
     std::string calendar, message;
     std::size_t sent = 0;
     if (request.empty())
-        input.reset();
+        input = FileDescriptor();
     while (output.get() >= 0 || errors.get() >= 0) {
         pollfd watched[3] = {{input.get(), POLLOUT, 0}, {output.get(), POLLIN, 0}, {errors.get(), POLLIN, 0}};
         if (::poll(watched, 3, -1) < 0) {
@@ -153,7 +136,7 @@ std::string PeopleCalendarFromProgram(const std::string& program, const PeopleDa
             if (n > 0)
                 sent += static_cast<std::size_t>(n);
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == request.size())
-                input.reset();
+                input = FileDescriptor();
         }
         for (auto [index, fd, text] : {std::tuple{1, &output, &calendar}, std::tuple{2, &errors, &message}}) {
             if (!watched[index].revents)
@@ -163,10 +146,10 @@ std::string PeopleCalendarFromProgram(const std::string& program, const PeopleDa
             if (n > 0)
                 text->append(buffer, static_cast<std::size_t>(n));
             else if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                fd->reset();
+                *fd = FileDescriptor();
         }
     }
-    input.reset();
+    input = FileDescriptor();
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -256,7 +256,6 @@ HttpResponse HttpClient::once(const HttpRequest& request, bool withCredentials)
 
     if (m_verbose)
         m_log << "> " << request.method << ' ' << request.url << '\n';
-    ++m_requests;
     const CURLcode result = curl_easy_perform(curl);
     if (!transport.refusal.empty())
         throw SyncError(transport.refusal);

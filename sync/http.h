@@ -74,17 +74,12 @@ public:
     // connection, a timeout or a refused address raises a SyncError; any HTTP status is returned.
     HttpResponse send(const HttpRequest& request);
 
-    // The requests sent so far, redirects included.
-    std::size_t requests() const { return m_requests; }
-
 private:
-    struct Impl;
     HttpResponse once(const HttpRequest& request, bool withCredentials);
 
     Credentials m_credentials;
     bool m_verbose;
     std::ostream& m_log;
-    std::size_t m_requests = 0;
     std::vector<std::string> m_warned; // hosts already warned about plain http
     void* m_curl = nullptr;
 };

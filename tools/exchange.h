@@ -22,7 +22,4 @@ std::unique_ptr<PeopleDatabase> NewPeopleDatabase();
 // without --namedays.
 std::optional<int> NameDayCalendar(const Args& args);
 
-// The help text of --namedays and --calendar.
-const std::string& NameDayOptionsHelp();
-
 } // namespace kelmorra::tool

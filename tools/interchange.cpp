@@ -75,8 +75,6 @@ std::unique_ptr<PeopleDatabase> NewPeopleDatabase()
     return db;
 }
 
-const std::string& NameDayOptionsHelp() { return kNameDayOptions; }
-
 namespace {
 
 int RunIcs(const Args& args, std::ostream&)
