@@ -49,6 +49,27 @@ void ShowPeopleChange()
     kelmorra::MainSummary();
 }
 
+struct ChangeSave {
+    bool saved = false;
+    std::string error; // the save's error, empty when there was none
+};
+
+// After a change that the hand-over made: saves it at once when `saveNow` (decided before the
+// change), then shows it.
+ChangeSave SaveAndShowChange(bool saveNow)
+{
+    ChangeSave result;
+    if (saveNow) {
+        try {
+            result.saved = SavePeopleWithoutAsking();
+        } catch (const std::exception& error) {
+            result.error = kelmorra::Utf8FromCp1250(error.what());
+        }
+    }
+    ShowPeopleChange();
+    return result;
+}
+
 } // namespace
 
 void SetShowPeopleChange(std::function<void()> step) { g_showPeopleChange = std::move(step); }
@@ -86,17 +107,12 @@ kelmorra::HandOverLine AnswerAddVCard(const kelmorra::HandOverLine& request)
     std::string saved = "nothing";
     std::string message;
     if (result.added > 0) {
-        saved = "no";
-        if (saveNow) {
-            try {
-                if (SavePeopleWithoutAsking())
-                    saved = "yes";
-            } catch (const std::exception& error) {
-                status = 1;
-                message = kelmorra::Utf8FromCp1250(error.what());
-            }
+        const ChangeSave save = SaveAndShowChange(saveNow);
+        saved = save.saved ? "yes" : "no";
+        if (!save.error.empty()) {
+            status = 1;
+            message = save.error;
         }
-        ShowPeopleChange();
     }
     reply.add("status", std::to_string(status)).add("saved", saved).add("summary", ix::ImportSummary(result));
     reply.add("not-added", std::to_string(result.notAdded));
@@ -126,16 +142,8 @@ kelmorra::HandOverLine AnswerSyncPull(const kelmorra::HandOverLine& request)
 
     kelmorra::HandOverLine reply{"done", {}};
     std::string message;
-    if (changed) {
-        if (saveNow) {
-            try {
-                SavePeopleWithoutAsking();
-            } catch (const std::exception& error) {
-                message = kelmorra::Utf8FromCp1250(error.what());
-            }
-        }
-        ShowPeopleChange();
-    }
+    if (changed)
+        message = SaveAndShowChange(saveNow).error;
     // "no" also when this pull changed nothing but the database holds other unsaved changes: a
     // record it linked to may be one of them, and the sync's state may claim only what is kept.
     const std::string saved = kelmorra::PeopleChanged() ? "no" : changed ? "yes" : "nothing";

@@ -120,8 +120,7 @@ private:
 } // namespace
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(folder),
-      m_claim(std::make_unique<kelmorra::ProgramClaim>(QFile::encodeName(folder).toStdString()))
+    : QObject(parent), m_claim(std::make_unique<kelmorra::ProgramClaim>(QFile::encodeName(folder).toStdString()))
 {
 }
 

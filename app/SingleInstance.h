@@ -59,7 +59,6 @@ public:
 private:
     void watch(int fd, bool added);
 
-    QString m_folder;
     std::unique_ptr<kelmorra::ProgramClaim> m_claim;
     std::optional<Outcome> m_outcome;
     bool m_toolHeldFolder = false;

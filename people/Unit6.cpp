@@ -139,11 +139,7 @@ void TForm6::HandDateToEditor()
         emit DateChosen(SpinEdit1->value(), SpinEdit2->value());
 }
 
-void TForm6::EndEditing()
-{
-    m_editing = false;
-    hide();
-}
+void TForm6::EndEditing() { hide(); }
 
 void TForm6::setVisible(bool visible)
 {
