@@ -74,9 +74,7 @@ TForm3::TForm3()
     SpeedButton2 = MakeSpeedButton(this, "SpeedButton2", Glyph::DeleteGroup, QStringLiteral("Zmaž skupinu"),
                                    QRect(264, 104, 23, 22));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Dátum narodenia"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 144, 273, 97);
+    GroupBox1 = MakeGroupBox(this, "GroupBox1", QStringLiteral("Dátum narodenia"), QRect(16, 144, 273, 97));
     Label4 = MakeLabel(GroupBox1, "Label4", QStringLiteral("Deň"), 32, 36);
     Label3 = MakeLabel(GroupBox1, "Label3", QStringLiteral("Mesiac"), 96, 36);
     Label5 = MakeLabel(GroupBox1, "Label5", QStringLiteral("Rok"), 184, 36);
@@ -86,9 +84,7 @@ TForm3::TForm3()
     SpinEdit2 = new SpinEdit(GroupBox1, "SpinEdit2", 1, kLastYear, kFirstYearValue);
     SpinEdit2->setGeometry(184, 51, 57, 22);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Iné"), this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 256, 441, 217);
+    GroupBox2 = MakeGroupBox(this, "GroupBox2", QStringLiteral("Iné"), QRect(16, 256, 441, 217));
     Label8 = MakeLabel(GroupBox2, "Label8", QStringLiteral("Čo"), kLabelLeft, 36);
     Label9 = MakeLabel(GroupBox2, "Label9", QStringLiteral("Deň"), kDayLeft, 36);
     Label10 = MakeLabel(GroupBox2, "Label10", QStringLiteral("Mesiac"), kMonthLeft, 36);
@@ -454,10 +450,8 @@ void TForm3::setVisible(bool visible)
     // the program's start-up, so they become editable only when the user first sees them.
     if (visible && !m_listsEditable) {
         m_listsEditable = true;
-        for (QComboBox* list : findChildren<QComboBox*>()) {
-            list->setEditable(true);
-            list->setInsertPolicy(QComboBox::NoInsert);
-        }
+        for (QComboBox* list : findChildren<QComboBox*>())
+            LetTypeIn(list);
     }
     SecondaryWindow::setVisible(visible);
 }

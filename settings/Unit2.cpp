@@ -65,9 +65,7 @@ TForm2::TForm2()
     Label4->setBuddy(ComboBox2);
 
     // The display mode is not offered yet: the group stays disabled on its first item.
-    RadioGroup1 = new QGroupBox(QStringLiteral(" Ukazuj "), this);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(8, 148, 145, 61);
+    RadioGroup1 = MakeGroupBox(this, "RadioGroup1", QStringLiteral(" Ukazuj "), QRect(8, 148, 145, 61));
     m_showModes = new QButtonGroup(RadioGroup1);
     auto* textMode = new QRadioButton(QStringLiteral("Textové informácie"), RadioGroup1);
     textMode->setGeometry(8, 17, 133, 17);

@@ -7,14 +7,20 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QToolButton>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -225,8 +231,75 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items,
 QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry)
 {
     QComboBox* box = MakeList(parent, name, {}, -1, geometry);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
+    LetTypeIn(box);
+    return box;
+}
+
+void LetTypeIn(QComboBox* list)
+{
+    if (!list->isEditable()) {
+        // What setEditable(true) does but for the drop-down list, which its end builds to set the
+        // list's item look; built later, the list takes the look of an editable box by itself.
+        auto* edit = new QLineEdit(list);
+        edit->setPalette(list->palette());
+        list->setLineEdit(edit);
+    }
+    list->setInsertPolicy(QComboBox::NoInsert);
+}
+
+namespace {
+
+// The picture the Fusion style draws a group box's frame from (one of Qt's own resources).
+QPixmap GroupBoxFramePicture()
+{
+    static const QString key = QStringLiteral("kelmorra-groupbox-frame");
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        // Read as a PNG and nothing else: no plugin is asked.
+        QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                            QByteArrayLiteral("png"));
+        reader.setAutoDetectImageFormat(false);
+        picture = QPixmap::fromImage(reader.read());
+        QPixmapCache::insert(key, picture);
+    }
+    return picture;
+}
+
+class FramedGroupBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+            QGroupBox::paintEvent(event);
+            return;
+        }
+        // Fusion's frame, drawn as the style draws it: the picture's border stretched over the
+        // frame's place below the title, 6 pixels of it at each edge, 3 pixels below the title's
+        // line. The style draws the title and the rest.
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        if (option.subControls & QStyle::SC_GroupBoxFrame) {
+            const QRect frame = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+            const int top =
+                std::max(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight), option.fontMetrics.height()) + 3;
+            qDrawBorderPixmap(&painter, frame.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), GroupBoxFramePicture());
+            option.subControls &= ~QStyle::SC_GroupBoxFrame;
+        }
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    }
+};
+
+} // namespace
+
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry)
+{
+    auto* box = new FramedGroupBox(title, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
     return box;
 }
 

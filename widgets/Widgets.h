@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,18 @@ QComboBox* MakeList(QWidget* parent, const char* name, const QStringList& items,
 
 // An empty drop-down list that takes typed text and keeps it out of its items.
 QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry);
+
+// Lets a drop-down list take typed text and keeps that text out of its items: the edit box and
+// completer that QComboBox::setEditable(true) gives it, but not the list that drops down, which Qt
+// builds when it first drops down (setEditable builds it at once: about 0.25 MB for the record
+// editor's thirteen lists).
+void LetTypeIn(QComboBox* list);
+
+// A titled frame around controls. It looks as the style's own, but reads the picture that the
+// style draws the frame from as the PNG it is: the style's own reading of it asks every image
+// plugin of the system whether it reads PNG, and so loads them all and the libraries behind them
+// (about 0.4 MB).
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QString& title, const QRect& geometry);
 
 // A sunken horizontal line between parts of a form.
 QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& geometry);
