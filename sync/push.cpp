@@ -109,9 +109,9 @@ PushOutcome Push(const PushSettings& settings, HttpClient& http)
     }
     interchange::CalendarExport options;
     options.thisYear = settings.thisYear;
-    if (settings.nameDayCalendar) {
-        options.nameDays = &NameDayDb;
-        options.nameDayCalendar = *settings.nameDayCalendar;
+    if (settings.nameDays.calendar) {
+        options.nameDays = &settings.nameDays.database;
+        options.nameDayCalendar = *settings.nameDays.calendar;
     }
     const std::vector<interchange::CalendarEvent> events = interchange::PeopleEvents(*db, options);
 
