@@ -13,6 +13,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::int32_t kNoGreatDay = 400;
 inline constexpr std::string_view kNoPastGreatDay = "- v minulom roku -";
 // The largest great-days file read: a year of festivals at full width is some 30 KB, and a file
@@ -38,8 +40,6 @@ struct GreatDaySearch {
 // not convert raises ConvertError naming the field's two characters; so does a line too short to
 // hold the four fields. A line whose month is outside 1..12 takes no part.
 GreatDaySearch SearchGreatDays(std::string_view text, int today);
-
-class SystemPath;
 
 // Reads the great-days file at `path` and searches it for the festivals around day number
 // `dayOfYear`. A file that cannot be read raises its error, as a field does that does not convert.

@@ -19,6 +19,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::size_t kDaysInTable = 365;
 inline constexpr std::size_t kTitleSlots = 256;
 inline constexpr std::size_t kMaxCalendars = 255;
@@ -91,8 +93,6 @@ public:
     // Parses a file image; raises "Read beyond end of file" when it is too short.
     static NameDayDatabase Parse(std::string_view bytes);
 };
-
-class SystemPath;
 
 // Reads the database file at `path`. A file too short for its calendar count raises "Read beyond
 // end of file"; a file larger than the largest database raises kFileTooLarge unread.

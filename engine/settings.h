@@ -10,6 +10,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 static_assert(std::endian::native == std::endian::little, "record images are little-endian");
 
 #pragma pack(push, 1)
@@ -52,8 +54,6 @@ inline constexpr std::uint8_t kLowestShownAlpha = 51;
 
 // The defaults above written into a record; the other bytes keep what they held.
 void ApplyDefaultSettings(SettingsRecord& record);
-
-class SystemPath;
 
 // Reads the settings file at `path` into `record`. A shorter file fills the front of the record and
 // raises "Read beyond end of file"; a longer one is read up to its 176th byte. A file that cannot
