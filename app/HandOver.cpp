@@ -7,6 +7,7 @@
 #include "engine/people.h"
 #include "engine/refresh.h"
 #include "engine/settings.h"
+#include "engine/state.h"
 #include "engine/text.h"
 #include "interchange/records.h"
 #include "interchange/vcard.h"

@@ -2,7 +2,9 @@
 #include "app/SavePolicy.h"
 
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
+#include "engine/state.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/PeopleSave.h"
 #include "widgets/QtText.h"

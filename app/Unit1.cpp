@@ -7,6 +7,7 @@
 #include "engine/refresh.h"
 #include "engine/reminders.h"
 #include "engine/settings.h"
+#include "engine/state.h"
 #include "engine/summary.h"
 #include "engine/today.h"
 #include "widgets/Accessibility.h"

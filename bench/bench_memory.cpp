@@ -13,6 +13,7 @@
 
 #include "app/Unit1.h"
 #include "engine/people.h"
+#include "engine/state.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>

@@ -106,8 +106,4 @@ void ImportPeople(const SystemPath& path, PeopleDatabase& db)
     db = *copy;
 }
 
-void ExportPeople(const SystemPath& path) { ExportPeople(path, PeopleDb); }
-
-void ImportPeople(const SystemPath& path) { ImportPeople(path, PeopleDb); }
-
 } // namespace kelmorra

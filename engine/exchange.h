@@ -43,8 +43,4 @@ void ExportPeople(const SystemPath& path, const PeopleDatabase& db);
 // exactly as it was.
 void ImportPeople(const SystemPath& path, PeopleDatabase& db);
 
-// The records list's export and import: the same on PeopleDb.
-void ExportPeople(const SystemPath& path);
-void ImportPeople(const SystemPath& path);
-
 } // namespace kelmorra

@@ -253,7 +253,10 @@ public:
 
     // Gives the file under the temporary name the permission bits `mode`; a failure leaves the
     // bits it had.
-    void setMode(mode_t mode) noexcept { ::fchmodat(AT_FDCWD, m_name.c_str(), mode, 0); }
+    void setMode(mode_t mode) noexcept
+    {
+        [[maybe_unused]] const int kept = ::fchmodat(AT_FDCWD, m_name.c_str(), mode, 0);
+    }
 
     // Gives the file under the temporary name the name `name`; on failure it is removed with the
     // object.

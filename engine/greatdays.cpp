@@ -7,9 +7,6 @@
 
 namespace kelmorra {
 
-GreatDayResult LastGreatDay;
-GreatDayResult NextGreatDay;
-
 namespace {
 
 // The number in the two characters at `pos` (0-based), low 8 bits. A line that ends inside the
@@ -78,12 +75,9 @@ GreatDaySearch SearchGreatDays(std::string_view text, int today)
     return found;
 }
 
-void LoadGreatDays(std::string_view cp1250Name, int dayOfYear)
+GreatDaySearch ReadGreatDays(const SystemPath& path, int dayOfYear)
 {
-    const GreatDaySearch found =
-        SearchGreatDays(ReadWholeFile(SystemPath::FromCp1250(cp1250Name), kGreatDaysFileMaxSize), dayOfYear);
-    LastGreatDay = found.last;
-    NextGreatDay = found.next;
+    return SearchGreatDays(ReadWholeFile(path, kGreatDaysFileMaxSize), dayOfYear);
 }
 
 } // namespace kelmorra

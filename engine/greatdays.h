@@ -13,6 +13,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::int32_t kNoGreatDay = 400;
 inline constexpr std::string_view kNoPastGreatDay = "- v minulom roku -";
 // The largest great-days file read: a year of festivals at full width is some 30 KB, and a file
@@ -29,9 +31,6 @@ struct GreatDayResult {
     std::uint16_t fourthNumber = 0;
 };
 
-extern GreatDayResult LastGreatDay;
-extern GreatDayResult NextGreatDay;
-
 struct GreatDaySearch {
     GreatDayResult last;
     GreatDayResult next;
@@ -42,9 +41,8 @@ struct GreatDaySearch {
 // hold the four fields. A line whose month is outside 1..12 takes no part.
 GreatDaySearch SearchGreatDays(std::string_view text, int today);
 
-// Reads the file named `cp1250Name` (Windows-1250) and searches it for the festivals around day
-// number `dayOfYear`; replaces LastGreatDay and NextGreatDay together, only when the whole file
-// was read.
-void LoadGreatDays(std::string_view cp1250Name, int dayOfYear);
+// Reads the great-days file at `path` and searches it for the festivals around day number
+// `dayOfYear`. A file that cannot be read raises its error, as a field does that does not convert.
+GreatDaySearch ReadGreatDays(const SystemPath& path, int dayOfYear);
 
 } // namespace kelmorra

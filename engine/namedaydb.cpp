@@ -3,11 +3,7 @@
 
 #include "engine/files.h"
 
-#include <utility>
-
 namespace kelmorra {
-
-NameDayDatabase NameDayDb;
 
 std::string_view NameDayDatabase::CalendarTitle(int i) const noexcept
 {
@@ -85,17 +81,13 @@ NameDayDatabase NameDayDatabase::Parse(std::string_view bytes)
     return ReadDatabase(reader);
 }
 
-void LoadNameDayDb(std::string_view cp1250Name)
+NameDayDatabase ReadNameDayDatabase(const SystemPath& path)
 {
     // Read straight into the tables: the file is the largest the program reads at start-up.
-    FileReader reader(SystemPath::FromCp1250(cp1250Name), kNameDayFileMaxSize);
+    FileReader reader(path, kNameDayFileMaxSize);
     NameDayDatabase db = ReadDatabase(reader);
     reader.finish();
-    NameDayDb = std::move(db);
+    return db;
 }
-
-std::vector<int> OfferedCalendars() { return NameDayDb.OfferedCalendars(); }
-std::string_view CalendarTitle(int i) noexcept { return NameDayDb.CalendarTitle(i); }
-std::string_view DayNames(int c, int j) noexcept { return NameDayDb.DayNames(c, j); }
 
 } // namespace kelmorra

@@ -19,6 +19,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 inline constexpr std::size_t kDaysInTable = 365;
 inline constexpr std::size_t kTitleSlots = 256;
 inline constexpr std::size_t kMaxCalendars = 255;
@@ -92,14 +94,8 @@ public:
     static NameDayDatabase Parse(std::string_view bytes);
 };
 
-extern NameDayDatabase NameDayDb;
-
-// Reads the database file into NameDayDb. A failed load leaves NameDayDb as it was.
-void LoadNameDayDb(std::string_view cp1250Name);
-
-// The same questions, of the loaded database.
-std::vector<int> OfferedCalendars();
-std::string_view CalendarTitle(int i) noexcept;
-std::string_view DayNames(int c, int j) noexcept;
+// Reads the database file at `path`. A file too short for its calendar count raises "Read beyond
+// end of file"; a file larger than the largest database raises kFileTooLarge unread.
+NameDayDatabase ReadNameDayDatabase(const SystemPath& path);
 
 } // namespace kelmorra

@@ -16,20 +16,7 @@
 
 namespace kelmorra {
 
-PeopleDatabase PeopleDb;
-
 namespace {
-// What PeopleDb held at the last load or save (see ContentImage), an empty database before any.
-std::string g_savedImage(kPeopleFileHeadSize, '\0');
-// The people file whose last load failed, empty when it did not.
-std::string g_failedLoad;
-// The people file as it was last loaded or saved, and the name it was loaded or saved under.
-FileStamp g_stamp;
-std::string g_stampName;
-// What start-up found: a program file's name it did not load, an earlier run's NAME.unsaved.
-std::string g_refused;
-std::string g_unsavedOfLastRun;
-
 // A people file's bytes saved as every save of one is: the old file kept as NAME.bak, a new one the
 // owner's alone.
 void WritePeopleBytes(const SystemPath& path, std::string_view bytes)
@@ -94,88 +81,86 @@ void ParsePeople(std::string_view bytes, PeopleDatabase& db)
     ClampLoaded(db);
 }
 
-void LoadPeopleFile(std::string_view cp1250Name)
+void ReadPeopleFile(std::string_view cp1250Name, PeopleDatabase& db, PeopleFileState& file)
 {
     const std::string name(cp1250Name);
-    g_unsavedOfLastRun.clear();
+    file.unsavedOfLastRun.clear();
     if (TakeTrailingMark(SystemPath::FromCp1250(UnsavedPeopleFileName(name)), kNotYetAnnounced))
-        g_unsavedOfLastRun = UnsavedPeopleFileName(name);
-    g_stamp = FileStamp{};
-    g_stampName.clear();
-    g_refused.clear();
+        file.unsavedOfLastRun = UnsavedPeopleFileName(name);
+    file.stamp = FileStamp{};
+    file.stampName.clear();
+    file.refused.clear();
     if (IsProgramFile(name)) {
-        g_refused = name;
-        g_failedLoad.clear();
-        MarkPeopleUnchanged();
+        file.refused = name;
+        file.failedLoad.clear();
+        MarkPeopleUnchanged(db, file);
         return;
     }
     const SystemPath path = SystemPath::FromCp1250(name);
     HoldPeopleFileFolder(path, false);
-    g_stampName = name;
+    file.stampName = name;
     // What is in memory after a failed load counts as loaded: the user decides whether it replaces
-    // the file (see PeopleLoadFailed).
+    // the file (see PeopleFileState::failedLoad).
     try {
-        ParsePeople(ReadFileHead(path, kPeopleFileMaxSize, g_stamp), PeopleDb);
+        ParsePeople(ReadFileHead(path, kPeopleFileMaxSize, file.stamp), db);
     } catch (const InOutError& error) {
-        if (!g_stamp.exists)
-            g_stamp = StampFile(path, kPeopleFileMaxSize);
+        if (!file.stamp.exists)
+            file.stamp = StampFile(path, kPeopleFileMaxSize);
         const bool nothingThere =
             error.code() == InOutError::FileNotFound || error.code() == InOutError::InvalidFilename;
-        g_failedLoad = nothingThere ? std::string() : name;
-        MarkPeopleUnchanged();
+        file.failedLoad = nothingThere ? std::string() : name;
+        MarkPeopleUnchanged(db, file);
         throw;
     } catch (...) {
-        if (!g_stamp.exists)
-            g_stamp = StampFile(path, kPeopleFileMaxSize);
-        g_failedLoad = name;
-        MarkPeopleUnchanged();
+        if (!file.stamp.exists)
+            file.stamp = StampFile(path, kPeopleFileMaxSize);
+        file.failedLoad = name;
+        MarkPeopleUnchanged(db, file);
         throw;
     }
-    g_failedLoad.clear();
-    MarkPeopleUnchanged();
+    file.failedLoad.clear();
+    MarkPeopleUnchanged(db, file);
 }
 
 // The file it replaces stays as NAME.bak: a wrong remove, clear or import followed by a save can
 // then still be undone by hand.
-void SavePeopleFile(std::string_view cp1250Name)
+void WritePeopleFile(std::string_view cp1250Name, const PeopleDatabase& db, PeopleFileState& file)
 {
     // The last guard of the program's own files, whichever way a save came here.
     if (IsProgramFile(cp1250Name))
         throw InOutError(InOutError::AccessDenied);
     const SystemPath path = SystemPath::FromCp1250(cp1250Name);
     HoldPeopleFileFolder(path, true);
-    const std::string bytes = SerializePeople(PeopleDb);
+    const std::string bytes = SerializePeople(db);
     WritePeopleBytes(path, bytes);
-    g_stamp = StampWrittenFile(path, bytes);
-    g_stampName = std::string(cp1250Name);
-    g_failedLoad.clear();
-    MarkPeopleUnchanged();
+    file.stamp = StampWrittenFile(path, bytes);
+    file.stampName = std::string(cp1250Name);
+    file.failedLoad.clear();
+    MarkPeopleUnchanged(db, file);
 }
 
 void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db) { WritePeopleBytes(path, SerializePeople(db)); }
 
-bool PeopleFileChangedOutside(std::string_view cp1250Name)
+bool PeopleFileChangedOutside(std::string_view cp1250Name, PeopleFileState& file)
 {
     const SystemPath path = SystemPath::FromCp1250(cp1250Name);
-    if (cp1250Name != g_stampName) {
+    if (cp1250Name != file.stampName) {
         // Another name is the same file only when it leads to the very file.
         struct stat st {};
-        if (!g_stamp.exists || path.empty() || ::stat(path.c_str(), &st) != 0 ||
-            static_cast<std::uint64_t>(st.st_dev) != g_stamp.device ||
-            static_cast<std::uint64_t>(st.st_ino) != g_stamp.inode)
+        if (!file.stamp.exists || path.empty() || ::stat(path.c_str(), &st) != 0 ||
+            static_cast<std::uint64_t>(st.st_dev) != file.stamp.device ||
+            static_cast<std::uint64_t>(st.st_ino) != file.stamp.inode)
             return false;
     }
-    return CompareWithStamp(path, g_stamp, kPeopleFileMaxSize) == FileNow::Changed;
+    return CompareWithStamp(path, file.stamp, kPeopleFileMaxSize) == FileNow::Changed;
 }
-
-const std::string& RefusedPeopleFile() { return g_refused; }
 
 std::string UnsavedPeopleFileName(std::string_view cp1250Name)
 {
     return std::string(cp1250Name) + std::string(kUnsavedSuffix);
 }
 
-void SaveUnsavedPeople(std::string_view cp1250Name)
+void WriteUnsavedPeople(std::string_view cp1250Name, const PeopleDatabase& db)
 {
     const SystemPath path = SystemPath::FromCp1250(UnsavedPeopleFileName(cp1250Name));
     // A save follows a link to its target, and a link here could lead to the people file itself:
@@ -186,10 +171,8 @@ void SaveUnsavedPeople(std::string_view cp1250Name)
     // Only its owner may read it, whatever an earlier one allowed.
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
         ::chmod(path.c_str(), 0600);
-    SaveFileSafely(path, SerializePeople(PeopleDb) + std::string(kNotYetAnnounced), Backup::Keep, Access::Private);
+    SaveFileSafely(path, SerializePeople(db) + std::string(kNotYetAnnounced), Backup::Keep, Access::Private);
 }
-
-const std::string& UnsavedPeopleOfLastRun() { return g_unsavedOfLastRun; }
 
 void NameUnassignedGroup(PeopleDatabase& db) { db.Groups.names[0].assign(kUnassignedGroupName); }
 
@@ -240,11 +223,11 @@ void ClearTail(PStr<N>& field)
     std::memset(field.text + field.size(), 0, N - field.size());
 }
 
-// The file image of PeopleDb with every byte behind a length byte zeroed: those bytes are saved
-// but never read, so a name typed over and typed back is no change.
-std::string ContentImage()
+// The file image of `db` with every byte behind a length byte zeroed: those bytes are saved but
+// never read, so a name typed over and typed back is no change.
+std::string ContentImage(const PeopleDatabase& db)
 {
-    auto copy = std::make_unique<PeopleDatabase>(PeopleDb);
+    auto copy = std::make_unique<PeopleDatabase>(db);
     for (GroupName& name : copy->Groups.names)
         ClearTail(name);
     for (std::size_t n = 0; n < copy->PersonCount; ++n) {
@@ -260,9 +243,12 @@ std::string ContentImage()
 
 } // namespace
 
-bool PeopleChanged() { return ContentImage() != g_savedImage; }
+bool PeopleChanged(const PeopleDatabase& db, const PeopleFileState& file)
+{
+    return ContentImage(db) != file.savedImage;
+}
 
-void MarkPeopleUnchanged() { g_savedImage = ContentImage(); }
+void MarkPeopleUnchanged(const PeopleDatabase& db, PeopleFileState& file) { file.savedImage = ContentImage(db); }
 
 namespace {
 
@@ -361,20 +347,6 @@ NewPeopleFile CheckNewPeopleFile(std::string_view name, std::string_view current
     if (exists && !currentPath.empty() && ::stat(currentPath.c_str(), &current) == 0 && SameFile(current, target))
         return NewPeopleFile::Free;
     return NewPeopleFile::ExistingFile;
-}
-
-bool PeopleLoadFailed() { return !g_failedLoad.empty(); }
-
-const std::string& FailedPeopleFile() { return g_failedLoad; }
-
-void ResetPeopleTracking()
-{
-    g_failedLoad.clear();
-    g_stamp = FileStamp{};
-    g_stampName.clear();
-    g_refused.clear();
-    g_unsavedOfLastRun.clear();
-    MarkPeopleUnchanged();
 }
 
 } // namespace kelmorra

@@ -2,6 +2,7 @@
 #pragma once
 // The people database and its file: person count, group count, the 32 group names, then 284 bytes
 // per record, all little-endian with no signature.
+#include "engine/files.h"
 #include "engine/text.h"
 
 #include <cstddef>
@@ -10,8 +11,6 @@
 #include <string_view>
 
 namespace kelmorra {
-
-class SystemPath;
 
 inline constexpr std::size_t kMaxPersons = 255;
 inline constexpr std::size_t kMaxGroups = 32;
@@ -73,8 +72,6 @@ inline constexpr std::size_t kPeopleFileHeadSize = offsetof(PeopleDatabase, Pers
 // The largest people file: the head and 255 records. A longer file's further bytes are never read.
 inline constexpr std::size_t kPeopleFileMaxSize = kPeopleFileHeadSize + sizeof(PersonRecord) * kMaxPersons;
 
-extern PeopleDatabase PeopleDb;
-
 // The nickname when ShowNickname is set, else first name, a space and surname (Windows-1250).
 std::string PersonDisplayName(const PersonRecord& record);
 
@@ -86,41 +83,54 @@ std::string SerializePeople(const PeopleDatabase& db);
 // short image raises "Read beyond end of file" with what was read already in place.
 void ParsePeople(std::string_view bytes, PeopleDatabase& db);
 
-// Reads the people file named `cp1250Name` (Windows-1250, as the settings store it) into PeopleDb,
-// and remembers the file as it read it (see PeopleFileChangedOutside). A name of one of the
-// program's own files (IsProgramFile) is not read: PeopleDb stays as it is, and RefusedPeopleFile
-// names it. First of all it looks for the database an earlier run left in NAME.unsaved (see
-// UnsavedPeopleOfLastRun).
-void LoadPeopleFile(std::string_view cp1250Name);
-// Writes PeopleDb to the people file named `cp1250Name`, replacing it safely, and remembers the file
-// as it wrote it. A name of one of the program's own files is refused with "File access denied"
-// and nothing is written.
-void SavePeopleFile(std::string_view cp1250Name);
+// What the program knows of the people file it works on: the database as the file was last loaded
+// or saved, the file as it was then and under which name, and what start-up found.
+struct PeopleFileState {
+    // The content image (see PeopleChanged) of the database at the last load or save; that of an
+    // empty database before any.
+    std::string savedImage = std::string(kPeopleFileHeadSize, '\0');
+    // The people file whose last load failed; empty when it did not.
+    std::string failedLoad;
+    // The file as it was last loaded or saved, and the name it was loaded or saved under.
+    FileStamp stamp;
+    std::string stampName;
+    // The name of one of the program's own files that a load refused to read; empty when it refused
+    // none.
+    std::string refused;
+    // The NAME.unsaved that an earlier run wrote and no start has announced yet (see
+    // UnsavedPeopleFileName), as the last load found it; empty when there is none.
+    std::string unsavedOfLastRun;
+};
+
+// Reads the people file named `cp1250Name` (Windows-1250, as the settings store it) into `db`, and
+// records in `file` the file as it read it (see PeopleFileChangedOutside) and `db` as its content.
+// A name of one of the program's own files (IsProgramFile) is not read: `db` stays as it is, and
+// `file.refused` names it. First of all it looks for the database an earlier run left in
+// NAME.unsaved, and takes its mark off (see WriteUnsavedPeople), so that only one start announces
+// it. A file that cannot be read whole raises its error with what was read in `db`, and
+// `file.failedLoad` names it (a missing file is no failure); `db` still counts as the file's content.
+void ReadPeopleFile(std::string_view cp1250Name, PeopleDatabase& db, PeopleFileState& file);
+// Writes `db` to the people file named `cp1250Name`, replacing it safely, and records in `file` the
+// file as it wrote it and `db` as its content. A name of one of the program's own files is refused
+// with "File access denied" and nothing is written.
+void WritePeopleFile(std::string_view cp1250Name, const PeopleDatabase& db, PeopleFileState& file);
 // Writes `db` to `path` as every save of a people file does: safely, the old file kept as
 // NAME.bak, and a new file readable by its owner alone.
 void WritePeopleFile(const SystemPath& path, const PeopleDatabase& db);
 
-// Whether a save under `cp1250Name` would write over the people file as it was last loaded or saved
-// (the same name, or another name of that file) and that file has changed since: written by another
+// Whether a save under `cp1250Name` would write over the people file as `file` last saw it (the
+// same name, or another name of that file) and that file has changed since: written by another
 // program, or made where there was none. A file that is gone now is no change (a save loses nothing
 // there), and another file is none either.
-bool PeopleFileChangedOutside(std::string_view cp1250Name);
-
-// The name of the people file whose name start-up refused as one of the program's own files; empty
-// when it refused none.
-const std::string& RefusedPeopleFile();
+bool PeopleFileChangedOutside(std::string_view cp1250Name, PeopleFileState& file);
 
 // Where the database goes when it may not be saved over the people file `cp1250Name` while the
 // program ends without a question: NAME.unsaved beside it.
 std::string UnsavedPeopleFileName(std::string_view cp1250Name);
-// Writes PeopleDb to NAME.unsaved: a safe save with a backup of an earlier one, readable by its
-// owner only (0600), never through a link (so never over NAME itself). The file is marked as not yet
-// announced. PeopleDb stays unsaved.
-void SaveUnsavedPeople(std::string_view cp1250Name);
-// The NAME.unsaved that an earlier run wrote and no start has announced yet, as LoadPeopleFile
-// found it (empty when there is none). The mark is taken off the file as it is found, so that only
-// one start announces it.
-const std::string& UnsavedPeopleOfLastRun();
+// Writes `db` to NAME.unsaved: a safe save with a backup of an earlier one, readable by its owner
+// only (0600), never through a link (so never over NAME itself). The file is marked as not yet
+// announced.
+void WriteUnsavedPeople(std::string_view cp1250Name, const PeopleDatabase& db);
 
 // Whether `cp1250Name` names one of the program's own files, which never hold the people database:
 // nastav.dat, ndata.dat, wdata.dat, sdata.dat and readme.txt in the current folder (any letter
@@ -148,19 +158,12 @@ bool AddGroup(PeopleDatabase& db, std::string_view name);
 // and nothing changes without groups. Records keep their numbers. Returns whether the table changed.
 bool RemoveGroup(PeopleDatabase& db, int i);
 
-// Whether PeopleDb differs from the database as the people file was last loaded or saved: what a
-// save would write is compared (but for the unread bytes behind each text's length), so an edit
-// that was undone is no change.
-bool PeopleChanged();
-// Takes PeopleDb as it is now for the state of the file; a load calls it after its last step.
-void MarkPeopleUnchanged();
-// Whether the last load of the people file could not read it whole (a short file, no permission to
-// read it, an I/O error; a missing file is no failure). A successful load or save clears it.
-bool PeopleLoadFailed();
-// The name of that file (Windows-1250); empty when the last load did not fail.
-const std::string& FailedPeopleFile();
-// Nothing loaded, nothing failed, the current PeopleDb as the file's state.
-void ResetPeopleTracking();
+// Whether `db` differs from the database as `file` was last loaded or saved: what a save would
+// write is compared (but for the unread bytes behind each text's length), so an edit that was undone
+// is no change.
+bool PeopleChanged(const PeopleDatabase& db, const PeopleFileState& file);
+// Takes `db` as it is now for the content of `file`.
+void MarkPeopleUnchanged(const PeopleDatabase& db, PeopleFileState& file);
 
 // What a new name for the people file (Windows-1250, as it would be stored) would write over, while
 // `currentCp1250Name` is the people file in use.

@@ -8,8 +8,6 @@
 
 namespace kelmorra {
 
-SettingsRecord Settings;
-
 void ApplyDefaultSettings(SettingsRecord& record)
 {
     record.MainCalendar = kDefaultMainCalendar;
@@ -20,20 +18,16 @@ void ApplyDefaultSettings(SettingsRecord& record)
     record.AlphaValue = kDefaultAlphaValue;
 }
 
-void ReadSettingsFile()
+void ReadSettings(const SystemPath& path, SettingsRecord& record)
 {
-    // Killed saves of an earlier run may have left temporary files; this is the first file work
-    // of a start.
-    RemoveSaveLeftovers(SystemPath::FromCp1250(kSettingsFileName));
     // Bytes after the record are never read.
-    const std::string bytes = ReadFileHead(SystemPath::FromCp1250(kSettingsFileName), sizeof Settings);
-    ByteReader(bytes).read(&Settings, sizeof Settings);
+    const std::string bytes = ReadFileHead(path, sizeof record);
+    ByteReader(bytes).read(&record, sizeof record);
 }
 
-void SaveSettings()
+void WriteSettings(const SystemPath& path, const SettingsRecord& record)
 {
-    SaveFileSafely(SystemPath::FromCp1250(kSettingsFileName),
-                   std::string_view(reinterpret_cast<const char*>(&Settings), sizeof Settings), Backup::None,
+    SaveFileSafely(path, std::string_view(reinterpret_cast<const char*>(&record), sizeof record), Backup::None,
                    Access::Private);
 }
 

@@ -10,6 +10,8 @@
 
 namespace kelmorra {
 
+class SystemPath;
+
 static_assert(std::endian::native == std::endian::little, "record images are little-endian");
 
 #pragma pack(push, 1)
@@ -53,14 +55,12 @@ inline constexpr std::uint8_t kLowestShownAlpha = 51;
 // The defaults above written into a record; the other bytes keep what they held.
 void ApplyDefaultSettings(SettingsRecord& record);
 
-extern SettingsRecord Settings;
+// Reads the settings file at `path` into `record`. A shorter file fills the front of the record and
+// raises "Read beyond end of file"; a longer one is read up to its 176th byte. A file that cannot
+// be read raises its error and leaves `record` as it was.
+void ReadSettings(const SystemPath& path, SettingsRecord& record);
 
-// Reads `nastav.dat` into Settings, after removing what killed saves of it left behind. A shorter
-// file fills the front of the record and raises "Read beyond end of file"; a longer one is read up
-// to its 176th byte.
-void ReadSettingsFile();
-
-// Writes Settings to `nastav.dat`, replacing the file safely.
-void SaveSettings();
+// Writes `record` to `path`, replacing the file safely; only its owner may read it.
+void WriteSettings(const SystemPath& path, const SettingsRecord& record);
 
 } // namespace kelmorra

@@ -2,21 +2,24 @@
 #include "engine/state.h"
 
 #include "engine/display.h"
-#include "engine/greatdays.h"
-#include "engine/namedaydb.h"
-#include "engine/people.h"
-#include "engine/refresh.h"
-#include "engine/settings.h"
-#include "engine/summary.h"
-#include "engine/today.h"
 
 namespace kelmorra {
+
+SettingsRecord Settings;
+PeopleDatabase PeopleDb;
+PeopleFileState PeopleFileStatus;
+NameDayDatabase NameDayDb;
+TodayRecord TodayInfo;
+GreatDayResult LastGreatDay;
+GreatDayResult NextGreatDay;
+PStr<25> mainCalendarTitle;
 
 void ResetEngineState()
 {
     Settings = SettingsRecord{};
     PeopleDb = PeopleDatabase{};
-    ResetPeopleTracking();
+    PeopleFileStatus = PeopleFileState{};
+    MarkPeopleUnchanged(PeopleDb, PeopleFileStatus);
     NameDayDb = NameDayDatabase{};
     TodayInfo = TodayRecord{};
     LastGreatDay = GreatDayResult{};

@@ -63,8 +63,11 @@ private:
     std::size_t m_pos = 0;
 };
 
-// `text` without the spaces and tabs at its start and its end.
-std::string_view Trim(std::string_view text) noexcept;
+// `text` without the characters of `blanks` (spaces and tabs unless told) at its start and its end.
+std::string_view Trim(std::string_view text, std::string_view blanks = " \t") noexcept;
+
+// `text` with every byte that `keep` refuses written as %XX (upper-case hexadecimal).
+std::string PercentEncode(std::string_view text, bool (*keep)(unsigned char byte));
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigit(char c) noexcept;

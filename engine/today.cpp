@@ -14,8 +14,6 @@ const std::array<const char*, 13> MonthNames = {
 
 const std::array<std::uint8_t, 13> MonthLengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-TodayRecord TodayInfo;
-
 namespace {
 std::optional<CivilDate> g_fixedDate;
 
@@ -62,24 +60,23 @@ std::string DateCaption(const TodayRecord& today)
     return std::to_string(today.day) + "." + today.monthName.str() + " " + std::to_string(today.year);
 }
 
-bool TodayChanged()
+TodayRecord MakeToday(const CivilDate& date)
 {
-    if (TodayInfo.year == 0)
-        return false;
-    const CivilDate date = CurrentDate();
-    return static_cast<std::uint16_t>(date.day) != TodayInfo.day ||
-           static_cast<std::uint16_t>(date.year) != TodayInfo.year ||
-           TodayInfo.monthName.view() != MonthNameOf(date.month);
+    TodayRecord today;
+    today.day = static_cast<std::uint16_t>(date.day);
+    today.year = static_cast<std::uint16_t>(date.year);
+    today.dayOfYear = DayOfYear(static_cast<unsigned>(date.day), static_cast<unsigned>(date.month));
+    today.isLeapYear = IsLeapYear(date.year) ? 1 : 0;
+    today.monthName.assign(MonthNameOf(date.month));
+    return today;
 }
 
-void ReadToday()
+bool IsAnotherDay(const TodayRecord& today, const CivilDate& date)
 {
-    const CivilDate date = CurrentDate();
-    TodayInfo.day = static_cast<std::uint16_t>(date.day);
-    TodayInfo.year = static_cast<std::uint16_t>(date.year);
-    TodayInfo.dayOfYear = DayOfYear(static_cast<unsigned>(date.day), static_cast<unsigned>(date.month));
-    TodayInfo.isLeapYear = IsLeapYear(date.year) ? 1 : 0;
-    TodayInfo.monthName.assign(MonthNameOf(date.month));
+    if (today.year == 0)
+        return false;
+    return static_cast<std::uint16_t>(date.day) != today.day || static_cast<std::uint16_t>(date.year) != today.year ||
+           today.monthName.view() != MonthNameOf(date.month);
 }
 
 } // namespace kelmorra

@@ -23,9 +23,6 @@ struct TodayRecord {
     std::int32_t dayOfYear = 0;
 };
 
-// Today as of the last ReadToday; zero until the first.
-extern TodayRecord TodayInfo;
-
 // Day number 1..365 of `day` in `month`, always counted as in a common year: 29 February and
 // 1 March are both day 60. The day is not checked against the month. A month outside 1..12 has no
 // day number and gives 0.
@@ -51,11 +48,11 @@ std::string CurrentLongTime();
 // The date label's text: "5.marec 2005".
 std::string DateCaption(const TodayRecord& today);
 
-// Whether today's date is no longer the one the last ReadToday read (midnight has passed). False
-// before the first ReadToday.
-bool TodayChanged();
+// The record of `date`: its day, year, month name, leap-year flag and day number.
+TodayRecord MakeToday(const CivilDate& date);
 
-// Reads today's date (CurrentDate) into TodayInfo.
-void ReadToday();
+// Whether `date` is another day than the one `today` was made of. A record never made (year 0)
+// is of no day, and no date is another day than it.
+bool IsAnotherDay(const TodayRecord& today, const CivilDate& date);
 
 } // namespace kelmorra

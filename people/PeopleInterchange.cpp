@@ -5,6 +5,7 @@
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 #include "engine/refresh.h"
+#include "engine/state.h"
 #include "engine/summary.h"
 #include "engine/today.h"
 #include "interchange/calendarprogram.h"

@@ -2,6 +2,7 @@
 #include "people/Unit3.h"
 
 #include "engine/people.h"
+#include "engine/state.h"
 #include "engine/text.h"
 #include "widgets/Accessibility.h"
 #include "widgets/ErrorBox.h"

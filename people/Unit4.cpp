@@ -3,6 +3,8 @@
 
 #include "engine/exchange.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
+#include "engine/state.h"
 #include "people/PeopleInterchange.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/PeopleSave.h"

@@ -2,6 +2,7 @@
 #include "people/Unit5.h"
 
 #include "engine/people.h"
+#include "engine/state.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/Widgets.h"

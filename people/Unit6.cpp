@@ -2,6 +2,7 @@
 #include "people/Unit6.h"
 
 #include "engine/namedaydb.h"
+#include "engine/state.h"
 #include "widgets/ErrorBox.h"
 #include "widgets/QtText.h"
 #include "widgets/SpinEdit.h"

@@ -15,13 +15,8 @@
 namespace kelmorra::sync {
 namespace {
 
-std::string Trim(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-}
+// A line or a field without the blanks around it; a line may end in CR (a file written on Windows).
+std::string Trimmed(std::string_view text) { return std::string(Trim(text, " \t\r")); }
 
 void CheckOwnership(const std::string& path)
 {
@@ -77,7 +72,7 @@ SyncConfig ReadConfig(const std::string& path)
     ServerSection* section = nullptr;
     LineReader reader(text);
     for (std::size_t number = 1; !reader.atEnd(); ++number) {
-        const std::string line = Trim(reader.next());
+        const std::string line = Trimmed(reader.next());
         const std::string where = path + ":" + std::to_string(number);
         if (line.empty() || line[0] == '#' || line[0] == ';')
             continue;
@@ -95,8 +90,8 @@ SyncConfig ReadConfig(const std::string& path)
             throw SyncError(where + ": not \"key = value\"");
         if (!section)
             throw SyncError(where + ": a key before the first section");
-        const std::string key = Trim(std::string_view(line).substr(0, equals));
-        const std::string value = Trim(std::string_view(line).substr(equals + 1));
+        const std::string key = Trimmed(std::string_view(line).substr(0, equals));
+        const std::string value = Trimmed(std::string_view(line).substr(equals + 1));
         if (key == "url") {
             section->url = value;
         } else if (key == "user") {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/dav.h"
 
+#include "engine/text.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -34,13 +36,7 @@ std::string Text(const xmlNode* node)
     return text;
 }
 
-std::string Trimmed(std::string text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string Trimmed(const std::string& text) { return std::string(Trim(text, " \t\r\n")); }
 
 // The first DAV:href inside `node`, read against `base`.
 std::string HrefIn(const xmlNode* node, const std::string& base)
@@ -101,6 +97,20 @@ HttpResponse Propfind(HttpClient& http, const std::string& url, int depth, const
                           props + "</d:prop></d:propfind>",
                       {"Depth: " + std::to_string(depth), "Content-Type: application/xml; charset=utf-8"}});
 }
+
+} // namespace
+
+std::string EtagOf(HttpClient& http, const std::string& url)
+{
+    const HttpResponse response = Propfind(http, url, 0, "<d:getetag/>");
+    if (response.status != 207)
+        return {};
+    for (const DavResource& resource : ParseMultistatus(response.body, response.url))
+        return resource.etag;
+    return {};
+}
+
+namespace {
 
 const std::string kDiscoveryProps = "<d:resourcetype/><d:displayname/><d:current-user-principal/>"
                                     "<card:addressbook-home-set/><cal:calendar-home-set/>";

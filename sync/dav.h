@@ -33,6 +33,9 @@ std::vector<DavResource> ParseMultistatus(std::string_view xml, const std::strin
 // Text for an XML element's content.
 std::string XmlEscape(std::string_view text);
 
+// The entity tag the server gives `url` now (PROPFIND, depth 0), or "" when it gives none.
+std::string EtagOf(HttpClient& http, const std::string& url);
+
 enum class CollectionKind { AddressBook, Calendar };
 
 struct Collection {

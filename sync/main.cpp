@@ -77,10 +77,10 @@ Credentials Login(const Server& server)
 }
 
 int RunPull(const SystemPath& peopleFile, const Server& server, const std::string& addressBook,
-            std::optional<int> calendar, bool verbose, const char* prefix)
+            const tool::NameDayChoice& nameDays, bool verbose, const char* prefix)
 {
     HttpClient http(Login(server), verbose, std::cerr);
-    const PullOutcome outcome = Pull({peopleFile, server.url, addressBook, calendar}, http);
+    const PullOutcome outcome = Pull({peopleFile, server.url, addressBook, nameDays}, http);
     std::cout << prefix << outcome.summary() << std::endl;
     if (outcome.full > 0) {
         std::cerr << "kelmorra-sync: " << peopleFile.str() << ": the people file is full (255 records); "
@@ -90,11 +90,11 @@ int RunPull(const SystemPath& peopleFile, const Server& server, const std::strin
     return 0;
 }
 
-int RunPush(const SystemPath& peopleFile, const Server& server, std::optional<int> calendar, bool verbose,
+int RunPush(const SystemPath& peopleFile, const Server& server, const tool::NameDayChoice& nameDays, bool verbose,
             const char* prefix)
 {
     HttpClient http(Login(server), verbose, std::cerr);
-    const PushOutcome outcome = Push({peopleFile, server.url, calendar, CurrentDate().year}, http);
+    const PushOutcome outcome = Push({peopleFile, server.url, nameDays, CurrentDate().year}, http);
     std::cout << prefix << outcome.summary() << std::endl;
     if (!outcome.error.empty()) {
         std::cerr << "kelmorra-sync: " << outcome.error << '\n';
@@ -113,19 +113,19 @@ std::string DataFolder()
 }
 
 // The name days of a section: its own database and calendar, else the folder's and the settings'.
-std::optional<int> SectionCalendar(const ServerSection& section, const std::string& folder,
-                                   const SettingsRecord& settings)
+tool::NameDayChoice SectionNameDays(const ServerSection& section, const std::string& folder,
+                                    const SettingsRecord& settings)
 {
     tool::Args args;
     const std::string namedays = section.namedays.value_or(folder + "/ndata.dat");
     if (namedays.empty() || (!section.namedays && !std::filesystem::exists(namedays)))
-        return std::nullopt;
+        return {};
     const int calendar = section.calendar.value_or(settings.MainCalendar);
     if (calendar < 0)
-        return std::nullopt;
+        return {};
     args.options["--namedays"] = {namedays};
     args.options["--calendar"] = {std::to_string(calendar)};
-    return tool::NameDayCalendar(args);
+    return tool::ReadNameDayChoice(args);
 }
 
 int RunConfigured(const tool::Args& args, bool verbose)
@@ -149,7 +149,7 @@ int RunConfigured(const tool::Args& args, bool verbose)
         const ServerSection& s = *config.carddav;
         try {
             status = std::max(status, RunPull(peopleFile, {s.url, s.user, s.passwordCommand}, s.addressBook,
-                                              SectionCalendar(s, folder, settings), verbose, "pull: "));
+                                              SectionNameDays(s, folder, settings), verbose, "pull: "));
         } catch (const std::exception& e) {
             // The calendar still goes out from the people file as it is.
             std::cerr << "kelmorra-sync: pull: " << e.what() << '\n';
@@ -159,7 +159,7 @@ int RunConfigured(const tool::Args& args, bool verbose)
     if (config.caldav) {
         const ServerSection& s = *config.caldav;
         status = std::max(status, RunPush(peopleFile, {s.url, s.user, s.passwordCommand},
-                                          SectionCalendar(s, folder, settings), verbose, "push: "));
+                                          SectionNameDays(s, folder, settings), verbose, "push: "));
     }
     return status;
 }
@@ -204,9 +204,9 @@ int main(int argc, char** argv)
         args.expectOperands(2, args.operands.empty() ? "PEOPLEFILE" : "URL");
         const SystemPath peopleFile(args.operands[0]);
         const Server server{args.operands[1], args.single("--user"), args.single("--password-command")};
-        const std::optional<int> calendar = tool::NameDayCalendar(args);
-        return command == "pull" ? RunPull(peopleFile, server, args.single("--addressbook"), calendar, verbose, "")
-                                 : RunPush(peopleFile, server, calendar, verbose, "");
+        const tool::NameDayChoice nameDays = tool::ReadNameDayChoice(args);
+        return command == "pull" ? RunPull(peopleFile, server, args.single("--addressbook"), nameDays, verbose, "")
+                                 : RunPush(peopleFile, server, nameDays, verbose, "");
     } catch (const tool::UsageError& e) {
         std::cerr << "kelmorra-sync: " << e.what() << '\n' << kUsage;
         return 2;

@@ -162,7 +162,7 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
             bool replaced = false;
             changes.push_back({interchange::RecordChange::Add,
                                interchange::ContactRecord(
-                                   contact, NameDayDb, settings.nameDayCalendar,
+                                   contact, settings.nameDays.database, settings.nameDays.calendar,
                                    db->Persons[std::min<std::size_t>(db->PersonCount, kMaxPersons - 1)], cut, replaced),
                                {},
                                {}});

@@ -4,9 +4,9 @@
 // add-vcard` adds a vCard file, and again and again without adding anyone twice.
 #include "engine/files.h"
 #include "sync/http.h"
+#include "tools/exchange.h"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace kelmorra::sync {
@@ -14,8 +14,8 @@ namespace kelmorra::sync {
 struct PullSettings {
     SystemPath peopleFile;
     std::string url;
-    std::string addressBook;            // only the address book of this display name; empty: all
-    std::optional<int> nameDayCalendar; // of NameDayDb, for the name days of new records
+    std::string addressBook;             // only the address book of this display name; empty: all
+    const tool::NameDayChoice& nameDays; // for the name days of new records
 };
 
 struct PullOutcome {

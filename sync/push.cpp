@@ -2,11 +2,13 @@
 #include "sync/push.h"
 
 #include "engine/namedaydb.h"
+#include "engine/text.h"
 #include "interchange/icalendar.h"
 #include "sync/dav.h"
 #include "sync/state.h"
 #include "tools/exchange.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,18 +19,9 @@ namespace {
 // A UID as the last segment of an address: what is not unreserved is percent-encoded.
 std::string PathSegment(std::string_view uid)
 {
-    std::string out;
-    for (const char c : uid) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~' || c == '@') {
-            out += c;
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", byte);
-            out += hex;
-        }
-    }
-    return out;
+    return PercentEncode(uid, [](unsigned char byte) {
+        return std::isalnum(byte) || byte == '-' || byte == '_' || byte == '.' || byte == '~' || byte == '@';
+    });
 }
 
 std::string WithSlash(std::string url) { return url.empty() || url.back() == '/' ? url : url + "/"; }
@@ -74,20 +67,6 @@ std::string FindCalendar(HttpClient& http, const std::string& url, SyncState& st
 }
 
 // The ETag of a resource that a PUT answered without one.
-std::string EtagOf(HttpClient& http, const std::string& url)
-{
-    const HttpResponse response = http.send({"PROPFIND",
-                                             url,
-                                             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<d:propfind "
-                                             "xmlns:d=\"DAV:\"><d:prop><d:getetag/></d:prop></d:propfind>",
-                                             {"Depth: 0", "Content-Type: application/xml; charset=utf-8"}});
-    if (response.status != 207)
-        return {};
-    for (const DavResource& resource : ParseMultistatus(response.body, response.url))
-        return resource.etag;
-    return {};
-}
-
 } // namespace
 
 std::string PushOutcome::summary() const
@@ -109,9 +88,9 @@ PushOutcome Push(const PushSettings& settings, HttpClient& http)
     }
     interchange::CalendarExport options;
     options.thisYear = settings.thisYear;
-    if (settings.nameDayCalendar) {
-        options.nameDays = &NameDayDb;
-        options.nameDayCalendar = *settings.nameDayCalendar;
+    if (settings.nameDays.calendar) {
+        options.nameDays = &settings.nameDays.database;
+        options.nameDayCalendar = *settings.nameDays.calendar;
     }
     const std::vector<interchange::CalendarEvent> events = interchange::PeopleEvents(*db, options);
 

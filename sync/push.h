@@ -4,9 +4,9 @@
 // event, putting only what changed and deleting only what this state put.
 #include "engine/files.h"
 #include "sync/http.h"
+#include "tools/exchange.h"
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
 namespace kelmorra::sync {
@@ -17,8 +17,8 @@ inline constexpr const char* kCalendarName = "Kelmorra";
 struct PushSettings {
     SystemPath peopleFile;
     std::string url;
-    std::optional<int> nameDayCalendar; // of NameDayDb: the name days go out too
-    int thisYear = 2000;                // the year of the events whose year is not known
+    const tool::NameDayChoice& nameDays; // with a calendar chosen, the name days go out too
+    int thisYear = 2000;                 // the year of the events whose year is not known
 };
 
 struct PushOutcome {

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstdio>
 
 namespace kelmorra::sync {
 namespace {
@@ -20,18 +19,7 @@ constexpr std::string_view kHeader = "kelmorra-sync state 1";
 // A field as the file holds it: every byte outside printable ASCII, and "%", as %XX.
 std::string Escape(std::string_view text)
 {
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F || c == '%') {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", byte);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return PercentEncode(text, [](unsigned char byte) { return byte > 0x20 && byte < 0x7F && byte != '%'; });
 }
 
 std::string Unescape(std::string_view text, const std::string& where)

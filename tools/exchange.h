@@ -4,6 +4,7 @@
 // an exchange, a new one, and the name-day options.
 #include "tools/common.h"
 
+#include "engine/namedaydb.h"
 #include "engine/people.h"
 
 #include <memory>
@@ -18,8 +19,12 @@ std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file);
 // An empty database with the bundled people file's groups, for a people file made by an import.
 std::unique_ptr<PeopleDatabase> NewPeopleDatabase();
 
-// Loads --namedays into NameDayDb and gives the index of the calendar --calendar names; nullopt
-// without --namedays.
-std::optional<int> NameDayCalendar(const Args& args);
+// The name days of an exchange: the database that --namedays names and the index of its calendar
+// that --calendar picks. Without --namedays the database is empty and no calendar is picked.
+struct NameDayChoice {
+    NameDayDatabase database;
+    std::optional<int> calendar;
+};
+NameDayChoice ReadNameDayChoice(const Args& args);
 
 } // namespace kelmorra::tool

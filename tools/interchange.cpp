@@ -46,25 +46,27 @@ std::unique_ptr<PeopleDatabase> ReadPeople(const std::string& file)
     return db;
 }
 
-std::optional<int> NameDayCalendar(const Args& args)
+NameDayChoice ReadNameDayChoice(const Args& args)
 {
+    NameDayChoice choice;
     if (!args.has("--namedays")) {
         if (args.has("--calendar"))
             throw UsageError("--calendar needs --namedays");
-        return std::nullopt;
+        return choice;
     }
     const std::string file = args.single("--namedays");
     const long long position = ParseNumber("--calendar", args.single("--calendar", "0"), 0, 254);
     try {
-        NameDayDb = NameDayDatabase::Parse(ReadInput(SystemPath(file)));
+        choice.database = NameDayDatabase::Parse(ReadInput(SystemPath(file)));
     } catch (const InOutError& e) {
         throw ToolError(file + ": " + e.what());
     }
-    const std::vector<int> offered = OfferedCalendars();
+    const std::vector<int> offered = choice.database.OfferedCalendars();
     if (static_cast<std::size_t>(position) >= offered.size())
         throw ToolError(file + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
                         std::to_string(position) + " is not one of them");
-    return offered[static_cast<std::size_t>(position)];
+    choice.calendar = offered[static_cast<std::size_t>(position)];
+    return choice;
 }
 
 std::unique_ptr<PeopleDatabase> NewPeopleDatabase()
@@ -84,9 +86,10 @@ int RunIcs(const Args& args, std::ostream&)
     const std::unique_ptr<PeopleDatabase> db = ReadPeople(args.operands[0]);
     interchange::CalendarExport options;
     options.thisYear = CurrentDate().year;
-    if (const std::optional<int> calendar = NameDayCalendar(args)) {
-        options.nameDays = &NameDayDb;
-        options.nameDayCalendar = *calendar;
+    const NameDayChoice nameDays = ReadNameDayChoice(args);
+    if (nameDays.calendar) {
+        options.nameDays = &nameDays.database;
+        options.nameDayCalendar = *nameDays.calendar;
     }
     // Written by kelmorra-ics beside the tool: only a calendar export loads the calendar library.
     WriteOutput(SystemPath(output),

@@ -4,7 +4,6 @@
 
 #include "engine/display.h"
 #include "engine/refresh.h"
-#include "engine/settings.h"
 #include "engine/summary.h"
 #include "engine/text.h"
 #include "engine/today.h"
@@ -101,7 +100,7 @@ int RunToday(const Args& args, std::ostream& out)
     const char* step = "nastav.dat or the people file it names";
     try {
         LoadSettings();
-        step = Settings.GreatDaySet == 0 || Settings.GreatDaySet == 1 ? "ndata.dat or the great days" : "ndata.dat";
+        step = ChosenGreatDaysFile().empty() ? "ndata.dat" : "ndata.dat or the great days";
         RefreshToday();
     } catch (const std::exception& e) {
         throw ToolError(folder + ": " + Utf8FromCp1250(e.what()) + " (" + step + ")");

@@ -5,6 +5,7 @@
 #include "engine/errors.h"
 #include "engine/exchange.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 
 #include <functional>
 #include <memory>

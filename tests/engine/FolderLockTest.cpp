@@ -7,6 +7,7 @@
 #include "engine/claim.h"
 #include "engine/folderlock.h"
 #include "engine/handover.h"
+#include "engine/refresh.h"
 
 #include <poll.h>
 #include <sys/socket.h>

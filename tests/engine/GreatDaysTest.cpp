@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/greatdays.h"
+#include "engine/refresh.h"
 #include "engine/today.h"
 
 namespace kelmorra::test {

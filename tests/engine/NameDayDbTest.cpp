@@ -4,6 +4,7 @@
 
 #include "engine/errors.h"
 #include "engine/namedaydb.h"
+#include "engine/refresh.h"
 
 #include <cstdio>
 

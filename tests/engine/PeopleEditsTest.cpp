@@ -446,6 +446,35 @@ TEST_F(PeopleTracking, TheUnsavedFileIsPrivateNeverThePeopleFileAndAnnouncedOnce
     EXPECT_EQ(SerializePeople(PeopleDb), unsaved);
 }
 
+// The people file's leaves work on the database and the file state they are given; the program's
+// table and the state of its people file stay as they were.
+TEST_F(PeopleTracking, TheFileLeavesKeepToTheDatabaseAndStateTheyAreGiven)
+{
+    const std::string program = SerializePeople(PeopleDb);
+    auto db = std::make_unique<PeopleDatabase>();
+    PeopleFileState file;
+    WriteFile("iny.dat", program.substr(0, program.size() - 1));
+    EXPECT_THROW(ReadPeopleFile("iny.dat", *db, file), InOutError);
+    EXPECT_EQ(file.failedLoad, "iny.dat");
+    EXPECT_EQ(db->PersonCount, 2);
+    EXPECT_FALSE(PeopleChanged(*db, file));
+    AddGroup(*db, "Nova");
+    EXPECT_TRUE(PeopleChanged(*db, file));
+
+    WritePeopleFile("iny.dat", *db, file);
+    EXPECT_EQ(file.failedLoad, "");
+    EXPECT_FALSE(PeopleChanged(*db, file));
+    EXPECT_EQ(ReadFile("iny.dat"), SerializePeople(*db));
+    WriteFile("iny.dat", program.substr(0, kPeopleFileHeadSize));
+    EXPECT_TRUE(PeopleFileChangedOutside("iny.dat", file));
+
+    EXPECT_EQ(SerializePeople(PeopleDb), program);
+    EXPECT_FALSE(PeopleLoadFailed());
+    EXPECT_FALSE(PeopleChanged());
+    EXPECT_FALSE(PeopleFileChangedOutside("iny.dat"));
+    EXPECT_FALSE(PeopleFileChangedOutside("osobne.dat"));
+}
+
 TEST_F(PeopleEdits, ANewPeopleFileNameIsCheckedAgainstWhatItWouldReplace)
 {
     Settings.PeopleFile.assign("osobne.dat");

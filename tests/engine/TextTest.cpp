@@ -75,6 +75,16 @@ TEST(Trim, TakesSpacesAndTabsOffBothEndsOnly)
     };
     for (const auto& [text, trimmed] : rows)
         EXPECT_EQ(Trim(text), trimmed) << '"' << text << '"';
+    EXPECT_EQ(Trim("\r\n x=1 \r\n", " \r\n"), "x=1");
+    EXPECT_EQ(Trim("a \r b\r", " \r"), "a \r b"); // inner blanks stay
+}
+
+TEST(PercentEncode, WritesEveryRefusedByteAsTwoUpperCaseDigits)
+{
+    const auto letters = [](unsigned char byte) { return byte >= 'a' && byte <= 'z'; };
+    EXPECT_EQ(PercentEncode("ab c%\xE1\x01", letters), "ab%20c%25%E1%01");
+    EXPECT_EQ(PercentEncode("", letters), "");
+    EXPECT_EQ(PercentEncode(std::string_view("\0z", 2), letters), "%00z");
 }
 
 TEST(InOutError, CarriesThePlatformsTexts)

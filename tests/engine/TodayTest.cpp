@@ -241,5 +241,38 @@ TEST_F(EngineTestToday, TodayChangesWhenTheDateIsNoLongerTheRefreshedOne)
     EXPECT_FALSE(TodayChanged());
 }
 
+// The leaves under the start's steps return what they read and make; the tables stay as they were
+// until a driver stores the result.
+TEST_F(EngineTestToday, TheLeavesOfTheStartReturnWhatTheyReadAndLeaveTheTables)
+{
+    WriteFile("ndata.dat", RefreshFixture().bytes());
+    WriteFile("wdata.dat", "01.05.00.00 Beltane-ohne\r\n");
+    SettingsRecord settings;
+    FillBytes(settings, 0x5A);
+    ApplyDefaultSettings(settings);
+    WriteSettings(SystemPath("vlastne.dat"), settings);
+    SettingsRecord read;
+    ReadSettings(SystemPath("vlastne.dat"), read);
+    EXPECT_TRUE(SameBytes(read, settings));
+
+    const TodayRecord today = MakeToday({2005, 3, 5});
+    EXPECT_EQ(DateCaption(today), "5.marec 2005");
+    EXPECT_EQ(today.dayOfYear, 64);
+    EXPECT_FALSE(IsAnotherDay(today, {2005, 3, 5}));
+    EXPECT_TRUE(IsAnotherDay(today, {2005, 3, 6}));
+
+    const NameDayDatabase db = ReadNameDayDatabase(SystemPath("ndata.dat"));
+    EXPECT_EQ(db.DayNames(0, 60), "Roman");
+    const GreatDaySearch found = ReadGreatDays(SystemPath("wdata.dat"), today.dayOfYear);
+    EXPECT_EQ(found.next.name.str(), "Beltane");
+    EXPECT_EQ(found.next.days, 121 - 64);
+
+    EXPECT_TRUE(SameBytes(Settings, SettingsRecord{}));
+    EXPECT_EQ(TodayInfo.year, 0);
+    EXPECT_TRUE(NameDayDb.nameTables.empty());
+    EXPECT_EQ(NextGreatDay.name.str(), "");
+    EXPECT_FALSE(std::filesystem::exists("nastav.dat"));
+}
+
 } // namespace
 } // namespace kelmorra::test

@@ -14,6 +14,7 @@
 #include "engine/exchange.h"
 #include "engine/files.h"
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "engine/people.h"
+#include "engine/refresh.h"
 #include "engine/settings.h"
 
 #include <csignal>

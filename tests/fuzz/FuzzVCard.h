@@ -6,6 +6,7 @@
 // with every file of tests/interchange/corpus/fuzz_vcard/.
 #include "FuzzPaths.h"
 
+#include "engine/state.h"
 #include "interchange/icalendar.h"
 #include "interchange/vcard.h"
 

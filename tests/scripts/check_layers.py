@@ -8,7 +8,10 @@ Reads every #include "..." in app/, people/, settings/ and widgets/ and fails (e
 fault) when
   - a folder includes one it may not (the kit in widgets/ no window; people/ and settings/ neither
     app/ nor each other), or
-  - two files include each other, directly or through others (a unit is a .h with its .cpp).
+  - two files include each other, directly or through others (a unit is a .h with its .cpp), or
+  - code other than the drivers and the windows can reach the program's tables: in engine/,
+    interchange/, widgets/, tools/ and sync/ only engine/state.cpp and engine/refresh.cpp include
+    engine/state.h, where the tables are declared, and no file there declares one of them itself.
 """
 import pathlib
 import re
@@ -22,6 +25,33 @@ ALLOWED = {
     "widgets": {"engine", "interchange"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+# The folders whose code works on what it is given, and the two files of engine/ that may reach
+# the tables.
+TABLE_FREE = ("engine", "interchange", "widgets", "tools", "sync")
+TABLE_FILES = {"engine/state.h", "engine/state.cpp", "engine/refresh.cpp"}
+TABLES = ("Settings", "PeopleDb", "PeopleFileStatus", "NameDayDb", "TodayInfo", "LastGreatDay", "NextGreatDay",
+          "mainCalendarTitle")
+EXTERN_TABLE = re.compile(r"^\s*extern\b[^;(]*\b(" + "|".join(TABLES) + r")\s*;", re.MULTILINE)
+
+
+def table_faults(root):
+    """The files outside the drivers and the windows that include the tables' header or declare a
+    table."""
+    faults = []
+    for folder in TABLE_FREE:
+        for path in sorted((root / folder).glob("*")):
+            if path.suffix not in (".h", ".cpp"):
+                continue
+            relative = path.relative_to(root).as_posix()
+            if relative in TABLE_FILES:
+                continue
+            text = path.read_text(encoding="utf-8")
+            if "engine/state.h" in INCLUDE.findall(text):
+                faults.append(f"{relative}: includes engine/state.h; only the drivers and the windows use the tables")
+            for table in EXTERN_TABLE.findall(text):
+                faults.append(f"{relative}: declares the table {table}; only engine/state.h does")
+    return faults
 
 
 def unit_of(path):
@@ -69,6 +99,7 @@ def main(root):
         if unit not in state:
             walk(unit)
 
+    faults += table_faults(root)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

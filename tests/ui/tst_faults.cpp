@@ -219,4 +219,5 @@ private slots:
 };
 
 KELMORRA_UI_TEST_MAIN(FaultsTest)
+#include "engine/state.h"
 #include "tst_faults.moc"

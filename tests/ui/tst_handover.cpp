@@ -8,6 +8,8 @@
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
 #include "engine/handover.h"
+#include "engine/refresh.h"
+#include "engine/state.h"
 #include "people/Unit4.h"
 
 #include <QElapsedTimer>

@@ -342,4 +342,5 @@ private slots:
 };
 
 KELMORRA_UI_TEST_MAIN(PeopleEditorTest)
+#include "engine/state.h"
 #include "tst_people_editor.moc"

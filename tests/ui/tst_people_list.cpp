@@ -5,6 +5,7 @@
 
 #include "app/Unit1.h"
 #include "engine/exchange.h"
+#include "engine/state.h"
 #include "people/Unit3.h"
 #include "people/Unit4.h"
 

@@ -312,4 +312,5 @@ private slots:
 };
 
 KELMORRA_UI_TEST_MAIN(PeopleLookupTest)
+#include "engine/state.h"
 #include "tst_people_lookup.moc"

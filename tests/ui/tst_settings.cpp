@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "engine/people.h"
 #include "engine/settings.h"
+#include "engine/state.h"
 #include "engine/text.h"
 #include "settings/Unit2.h"
 #include "widgets/QtText.h"

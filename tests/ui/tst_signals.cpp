@@ -10,6 +10,7 @@
 #include "app/EndSignals.h"
 #include "app/Unit1.h"
 #include "engine/people.h"
+#include "engine/state.h"
 
 #include <QDir>
 #include <QDirIterator>

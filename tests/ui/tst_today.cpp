@@ -126,4 +126,5 @@ private slots:
 };
 
 KELMORRA_UI_TEST_MAIN(TodayTest)
+#include "engine/state.h"
 #include "tst_today.moc"

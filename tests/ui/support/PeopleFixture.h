@@ -6,6 +6,7 @@
 
 #include "engine/people.h"
 #include "engine/settings.h"
+#include "engine/state.h"
 #include "engine/text.h"
 
 #include <QAbstractItemView>
