@@ -2,6 +2,7 @@
 #include "widgets/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -237,7 +238,11 @@ QComboBox* MakeDropDown(QWidget* parent, const char* name, const QRect& geometry
 
 void LetTypeIn(QComboBox* list)
 {
-    if (!list->isEditable()) {
+    if (list->findChild<QAbstractItemView*>()) {
+        // The drop-down list is there already (it has dropped down): Qt gives it the items' look of
+        // an editable box.
+        list->setEditable(true);
+    } else if (!list->isEditable()) {
         // What setEditable(true) does but for the drop-down list, which its end builds to set the
         // list's item look; built later, the list takes the look of an editable box by itself.
         auto* edit = new QLineEdit(list);

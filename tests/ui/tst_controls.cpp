@@ -127,6 +127,13 @@ private slots:
         QCOMPARE(a.delegate, b.delegate);
         QCOMPARE(a.bar, b.bar);
         QCOMPARE(a.picture, b.picture);
+
+        // A list that has dropped down before it takes typed text gets the same look for its items.
+        QComboBox* dropped = MakeList(&windows[0], "ComboBox2", kItems, 0, QRect(8, 72, 137, 21));
+        dropped->view();
+        LetTypeIn(dropped);
+        QVERIFY(dropped->isEditable());
+        QCOMPARE(QByteArray(dropped->view()->itemDelegate()->metaObject()->className()), b.delegate);
     }
 };
 
