@@ -322,8 +322,7 @@ bool IsLeftoverName(std::string_view entry, std::string_view base)
     if (entry.substr(0, kTempMark.size()) != kTempMark)
         return false;
     entry.remove_prefix(kTempMark.size());
-    return !entry.empty() && entry.size() <= kTempDigits &&
-           std::all_of(entry.begin(), entry.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return IsTempNumber(entry);
 }
 
 FileStamp RecordOf(const struct stat& st)
@@ -361,6 +360,11 @@ bool MayHideAWrite(const FileStamp& stamp)
 }
 
 } // namespace
+
+bool SameFile(const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 std::string ReadWholeFile(const SystemPath& path, std::size_t maxSize)
 {

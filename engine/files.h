@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace kelmorra {
 
 // A path as the system takes it (UTF-8 here): from the command line, a file dialog or the
@@ -43,6 +45,16 @@ inline constexpr int kFileTooLarge = 27;
 inline constexpr std::string_view kTempMark = ".tmp-";
 inline constexpr std::string_view kBackupSuffix = ".bak";
 inline constexpr std::size_t kTempDigits = 9;
+
+// Whether `digits` is the N of such a temporary name: 1 to kTempDigits decimal digits.
+inline bool IsTempNumber(std::string_view digits) noexcept
+{
+    return !digits.empty() && digits.size() <= kTempDigits &&
+           digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Whether two stat results are of one file (the same device and inode).
+bool SameFile(const struct stat& a, const struct stat& b) noexcept;
 
 // The whole content of a regular file of at most `maxSize` bytes. Raises InOutError when it cannot
 // be opened or read, and the error kFileTooLarge for a larger file, of which no more than

@@ -17,8 +17,6 @@
 namespace kelmorra {
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // A lock file the holder may write into: nothing is ever written through another name of it, or
 // into a file of another user's.
 bool Writable(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1; }
@@ -95,16 +93,16 @@ FolderLock::FolderLock(std::string folder, std::string holder)
 
 FolderLock::~FolderLock()
 {
-    if (m_fd < 0)
+    if (m_fd.get() < 0)
         return;
     // Removed while still locked: a holder waiting on this file finds it gone and locks the next
     // one instead. Only a file this object wrote, and only while the name is still that file.
     struct stat held {};
     struct stat named {};
     const std::string file = lockFile();
-    if (m_written && ::fstat(m_fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 && SameFile(held, named))
+    if (m_written && ::fstat(m_fd.get(), &held) == 0 && ::lstat(file.c_str(), &named) == 0 && SameFile(held, named))
         ::unlink(file.c_str());
-    ::close(m_fd);
+    // The descriptor, and with it the lock, goes after this, with the members.
 }
 
 namespace {
@@ -153,7 +151,7 @@ FolderLock::State FolderLock::tryLock()
                     m_written = ::ftruncate(out.get(), length) == 0;
             }
         }
-        m_fd = fd.release();
+        m_fd = std::move(fd);
         return m_state = State::Held;
     }
     return m_state = State::Busy;

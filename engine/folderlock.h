@@ -4,6 +4,7 @@
 // program, the data tool for the length of one command) holds the folder's lock: a `flock` on the
 // file `.kelmorra.lock` there. The system lets go of the lock when its holder ends in any way, so
 // a lock is never stale. The file holds the holder's process number, name and host, one a line.
+#include "engine/descriptor.h"
 #include "engine/files.h"
 
 #include <string>
@@ -69,7 +70,7 @@ private:
     std::string m_folder;
     std::string m_holder;
     State m_state = State::Free;
-    int m_fd = -1;
+    FileDescriptor m_fd;
     bool m_written = false;
 };
 

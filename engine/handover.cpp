@@ -114,7 +114,6 @@ std::vector<std::string> HandOverLine::values(std::string_view key) const
 
 std::string FormatHandOverLine(const HandOverLine& line)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text(kHandOverProtocol);
     text += ' ';
     text += line.kind;
@@ -122,16 +121,7 @@ std::string FormatHandOverLine(const HandOverLine& line)
         text += ' ';
         text += key;
         text += '=';
-        for (const char ch : value) {
-            const auto c = static_cast<unsigned char>(ch);
-            if (Escaped(c)) {
-                text += '%';
-                text += kHex[c >> 4];
-                text += kHex[c & 15];
-            } else {
-                text += ch;
-            }
-        }
+        text += PercentEncode(value, [](unsigned char c) { return !Escaped(c); });
     }
     text += '\n';
     return text;

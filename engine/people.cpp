@@ -171,7 +171,7 @@ void WriteUnsavedPeople(std::string_view cp1250Name, const PeopleDatabase& db)
     // Only its owner may read it, whatever an earlier one allowed.
     if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600)
         ::chmod(path.c_str(), 0600);
-    SaveFileSafely(path, SerializePeople(db) + std::string(kNotYetAnnounced), Backup::Keep, Access::Private);
+    WritePeopleBytes(path, SerializePeople(db) + std::string(kNotYetAnnounced));
 }
 
 void NameUnassignedGroup(PeopleDatabase& db) { db.Groups.names[0].assign(kUnassignedGroupName); }
@@ -267,8 +267,6 @@ bool SameLetters(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 bool IsSideFileName(std::string_view bare)
 {
     for (const std::string_view suffix : kSideSuffixes)
@@ -279,9 +277,7 @@ bool IsSideFileName(std::string_view bare)
     const auto mark = lower.rfind(kTempMark);
     if (mark == std::string::npos || mark == 0)
         return false;
-    const std::string_view digits = std::string_view(lower).substr(mark + kTempMark.size());
-    return !digits.empty() && digits.size() <= kTempDigits &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return IsTempNumber(std::string_view(lower).substr(mark + kTempMark.size()));
 }
 
 // Whether the path, by its own letters, names one of the program's files.

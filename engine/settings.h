@@ -60,7 +60,8 @@ void ApplyDefaultSettings(SettingsRecord& record);
 // be read raises its error and leaves `record` as it was.
 void ReadSettings(const SystemPath& path, SettingsRecord& record);
 
-// Writes `record` to `path`, replacing the file safely; only its owner may read it.
+// Writes `record` to `path`, replacing the file safely; a new file only its owner may read (an
+// existing one keeps its permission bits).
 void WriteSettings(const SystemPath& path, const SettingsRecord& record);
 
 } // namespace kelmorra

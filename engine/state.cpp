@@ -18,8 +18,7 @@ void ResetEngineState()
 {
     Settings = SettingsRecord{};
     PeopleDb = PeopleDatabase{};
-    PeopleFileStatus = PeopleFileState{};
-    MarkPeopleUnchanged(PeopleDb, PeopleFileStatus);
+    PeopleFileStatus = PeopleFileState{}; // its image is that of the empty database
     NameDayDb = NameDayDatabase{};
     TodayInfo = TodayRecord{};
     LastGreatDay = GreatDayResult{};
