@@ -5,6 +5,7 @@
 // program and reading what it printed, its wall time and its peak memory, and medians.
 #include "engine/people.h"
 #include "engine/today.h"
+#include "first_paint_probe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,13 +37,6 @@ extern char** environ;
 namespace bench {
 
 namespace fs = std::filesystem;
-
-inline long long NowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 inline double Median(std::vector<double> values)
 {
@@ -246,12 +240,11 @@ private:
 enum Platform { kOffscreen = 0, kX = 1 };
 
 // How one program is started: its arguments, the variables set on top of the environment (those
-// of the platform and the runtime folder are set by Start), its folder and its input.
+// of the platform and the runtime folder are set by WindowCommand) and its folder.
 struct Command {
     std::vector<std::string> argv;
     std::vector<std::string> env;
     fs::path folder;
-    std::string input;
 };
 
 struct Finished {
@@ -265,7 +258,7 @@ struct Finished {
 // Starts a window program for `platform` with its runtime folder in `folder`.
 inline Command WindowCommand(const char* program, const Folder& folder, Platform platform)
 {
-    Command command{{program}, {}, folder.path(), {}};
+    Command command{{program}, {}, folder.path()};
     if (platform == kOffscreen) {
         command.env.emplace_back("QT_QPA_PLATFORM=offscreen");
     } else {
@@ -276,8 +269,9 @@ inline Command WindowCommand(const char* program, const Folder& folder, Platform
     return command;
 }
 
-// Starts the program, feeds it its input, reads its output until it ends and waits for it.
-inline Finished Run(const Command& command)
+// The environment `command` runs in: this process's, without its platform, display and style and
+// without what the command sets itself, then the command's own variables.
+inline std::vector<std::string> Environment(const Command& command)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -289,6 +283,13 @@ inline Finished Run(const Command& command)
             env.push_back(entry);
     }
     env.insert(env.end(), command.env.begin(), command.env.end());
+    return env;
+}
+
+// Starts the program with nothing on its input, reads its output until it ends and waits for it.
+inline Finished Run(const Command& command)
+{
+    std::vector<std::string> env = Environment(command);
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
@@ -299,34 +300,28 @@ inline Finished Run(const Command& command)
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0)
+    int out[2];
+    if (pipe(out) != 0)
         throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    for (int fd : {out[0], out[1], in[0], in[1]})
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    for (int fd : {out[0], out[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
     if (!command.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, command.folder.c_str());
 
     Finished finished;
-    finished.startNs = NowNs();
+    finished.startNs = ProbeNowNs();
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    close(in[0]);
     if (failed) {
         close(out[0]);
-        close(in[1]);
         throw std::runtime_error("cannot start " + command.argv[0] + ": " + std::strerror(failed));
     }
-    // Inputs here are small enough for the pipe.
-    if (!command.input.empty() && write(in[1], command.input.data(), command.input.size()) < 0)
-        throw std::runtime_error("cannot feed " + command.argv[0]);
-    close(in[1]);
     char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) != 0;) {
         if (n < 0 && errno == EINTR)
@@ -339,7 +334,7 @@ inline Finished Run(const Command& command)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    finished.ms = static_cast<double>(NowNs() - finished.startNs) / 1e6;
+    finished.ms = static_cast<double>(ProbeNowNs() - finished.startNs) / 1e6;
     finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     finished.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return finished;

@@ -19,11 +19,8 @@ class Running {
 public:
     explicit Running(const Command& command)
     {
-        std::vector<std::string> env(command.env);
+        std::vector<std::string> env = Environment(command);
         std::vector<char*> envp;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
-                envp.push_back(*e);
         for (auto& e : env)
             envp.push_back(e.data());
         envp.push_back(nullptr);

@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 
 extern char** environ;
 
@@ -101,7 +102,9 @@ struct Bench {
     Bench()
     {
         std::string pattern = (fs::temp_directory_path() / "kelmorra-bench-sync-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
         const fs::path book = folder / "radicale" / "storage" / "collection-root" / "alice" / "kontakty";
         fs::create_directories(book);
         WriteFile((book / ".Radicale.props").string(), "{\"D:displayname\": \"Kontakty\", \"tag\": \"VADDRESSBOOK\"}");
@@ -136,8 +139,6 @@ struct Bench {
         server.reset();
         fs::remove_all(folder);
     }
-
-    std::string login() const { return "--password-command"; }
 
     fs::path folder;
     std::optional<Radicale> server;

@@ -55,8 +55,8 @@ void BM_Today(benchmark::State& state)
         std::ifstream people(folder.path() / "osobne.dat", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(people)), std::istreambuf_iterator<char>());
         folder.Write("birthdays.rem", ReminderFile(bytes));
-        const Command today{{KELMORRA_DATA, "today", "--folder", folder.path().string()}, {}, {}, {}};
-        const Command remind{{"remind", "-q", (folder.path() / "birthdays.rem").string()}, {}, {}, {}};
+        const Command today{{KELMORRA_DATA, "today", "--folder", folder.path().string()}, {}, {}};
+        const Command remind{{"remind", "-q", (folder.path() / "birthdays.rem").string()}, {}, {}};
         // Both must print every birthday.
         for (const Command* command : {&today, &remind}) {
             const Finished finished = Run(*command);

@@ -12,20 +12,12 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <ctime>
 #include <unistd.h>
 
 std::function<bool(long long)>& AfterFirstPaint()
 {
     static std::function<bool(long long)> hook;
     return hook;
-}
-
-long long ProbeNowNs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 namespace {

@@ -54,6 +54,7 @@ KELMORRA_TEST_PACKAGES+=("${KELMORRA_PACKAGE_PACKAGES[@]}" lintian man-db dbus-d
 # The screen-reader check reads the windows through AT-SPI itself (tests/scripts/atspi_check.sh):
 # the accessibility bus and registry, Debian's Python binding, a private session bus.
 KELMORRA_TEST_PACKAGES+=(at-spi2-core python3-pyatspi dbus-daemon)
-# What the benchmarks need (scripts/bench.sh): Google Benchmark, a virtual X server, and remind,
-# the reminder program `kelmorra-data today` is measured against (bench/bench_today.cpp).
-KELMORRA_BENCH_PACKAGES=(libbenchmark-dev xvfb xauth remind)
+# What the benchmarks need (scripts/bench.sh): Google Benchmark, a virtual X server, remind, the
+# reminder program `kelmorra-data today` is measured against (bench/bench_today.cpp), and for
+# bench_sync the sync tests' server helpers (GoogleTest) and Radicale.
+KELMORRA_BENCH_PACKAGES=(libbenchmark-dev xvfb xauth remind libgtest-dev radicale)
