@@ -32,14 +32,14 @@ trap 'exit 130' INT TERM
 scripts/format.sh --check
 
 # One token per core, shared by the three parts' builds and fuzz runs.
-jobs=$(nproc 2>/dev/null || echo 2)
 KELMORRA_JOB_TOKENS=$work/tokens
 mkfifo "$KELMORRA_JOB_TOKENS"
-# Held open here (and by no part) for the whole run: a pipe that no one holds loses its bytes.
-exec 8<>"$KELMORRA_JOB_TOKENS"
-printf "%${jobs}s" '' | tr ' ' x >&8
 export KELMORRA_JOB_TOKENS
 . scripts/jobs.sh
+# Held open here (and by no part) for the whole run: a pipe that no one holds loses its bytes.
+exec 8<>"$KELMORRA_JOB_TOKENS"
+jobs=$(kelmorra_jobs)
+printf "%${jobs}s" '' | tr ' ' x >&8
 
 part_test() {
     cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORRA_WERROR=ON \

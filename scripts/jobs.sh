@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What the build scripts share about running jobs side by side. Sourced by ./test.sh,
-# scripts/sanitize.sh and scripts/fuzz.sh.
+# scripts/sanitize.sh, scripts/fuzz.sh and scripts/coverage.sh.
 #   kelmorra_jobs            the number of jobs for one build (the machine's cores)
 #   KELMORRA_LAUNCHER_ARGS   the cmake arguments that put the build's compiles and links under
 #                            scripts/job-token.sh, when ./test.sh hands out tokens; none otherwise
