@@ -80,12 +80,15 @@ void ConnectMainForm(TForm1* form)
     };
 }
 
-// Builds one of the other windows, kept above the main window and going with it.
+// Builds one of the other windows, kept above the main window and going with it, unless it is
+// there; says whether it built it.
 template <class Form>
-void MakeSecondaryForm(Form*& form)
+bool MakeSecondaryForm(Form*& form)
 {
-    if (!form)
-        (new Form)->SetMainWindow(Form1);
+    if (form)
+        return false;
+    (new Form)->SetMainWindow(Form1);
+    return true;
 }
 
 void ConnectForms()
@@ -131,14 +134,16 @@ void CreateSecondaryForms()
 {
     if (!Form1)
         return;
-    MakeSecondaryForm(Form2);
-    MakeSecondaryForm(Form3);
-    MakeSecondaryForm(Form4);
-    MakeSecondaryForm(Form5);
-    MakeSecondaryForm(Form6);
-    MakeSecondaryForm(Form7);
-    MakeSecondaryForm(Form8);
-    ConnectForms();
+    // In order, each one that is missing; the wiring is made again only when one was built.
+    bool built = MakeSecondaryForm(Form2);
+    built = MakeSecondaryForm(Form3) || built;
+    built = MakeSecondaryForm(Form4) || built;
+    built = MakeSecondaryForm(Form5) || built;
+    built = MakeSecondaryForm(Form6) || built;
+    built = MakeSecondaryForm(Form7) || built;
+    built = MakeSecondaryForm(Form8) || built;
+    if (built)
+        ConnectForms();
 }
 
 void CreateSecondaryFormsAfterFirstPaint()

@@ -8,14 +8,14 @@
 
 #include <cstdio>
 
-namespace {
-
 void Print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
+
+namespace {
 
 // An unknown option as the user wrote it, with its dashes ("--bogus", "-platform"): the parser
 // names it without them.

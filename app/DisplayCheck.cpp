@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DisplayCheck.h"
 
+#include "app/CommandLine.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -46,9 +48,7 @@ void Watch(QtMsgType type, const QMessageLogContext& context, const QString& tex
         s_held.append({type, QByteArray(context.category ? context.category : ""), text});
         return;
     }
-    const QByteArray line = QStringLiteral("kelmorra: no display: %1\n").arg(Reason(text)).toLocal8Bit();
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-    std::fflush(stderr);
+    Print(stderr, QStringLiteral("kelmorra: no display: %1\n").arg(Reason(text)));
     // Nothing of the half-built application is cleaned up: there is nothing to save yet.
     if (s_beforeExit)
         s_beforeExit();

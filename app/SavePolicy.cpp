@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SavePolicy.h"
 
+#include "app/CommandLine.h"
 #include "engine/people.h"
 #include "engine/refresh.h"
 #include "engine/settings.h"
@@ -32,12 +33,7 @@ bool AskYesNo(const QString& question)
     return ErrorBox::Ask(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-void PrintToStderr(const QString& text)
-{
-    const QByteArray bytes = QStringLiteral("kelmorra: %1\n").arg(text).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
-}
+void PrintToStderr(const QString& text) { Print(stderr, QStringLiteral("kelmorra: %1\n").arg(text)); }
 
 // The database goes beside the people file, never over it.
 void SaveAside(const std::string& name) noexcept

@@ -128,10 +128,9 @@ SingleInstance::~SingleInstance()
 {
     if (g_started == this)
         g_started = nullptr;
-    // Let go of the folders before the watchers of their sockets go.
+    // Let go of the folders while the watchers of their sockets are still there: letting go of a
+    // socket removes its watcher (watch()).
     m_claim.reset();
-    for (const auto& [fd, notifier] : m_listening)
-        delete notifier;
 }
 
 QString SingleInstance::SocketPath(const QString& folder)

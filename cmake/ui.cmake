@@ -47,7 +47,7 @@ target_link_libraries(kelmorra_widgets PUBLIC kelmorra_engine Qt6::Widgets PRIVA
 add_library(kelmorra_ui STATIC ${KELMORRA_UI_SOURCES})
 target_include_directories(kelmorra_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kelmorra_ui PUBLIC kelmorra_widgets kelmorra_engine kelmorra_interchange_base Qt6::Widgets
-                                  PRIVATE kelmorra_icon_art kelmorra_warnings)
+                                  PRIVATE kelmorra_warnings)
 
 # The version every window shows, made from the one in CMakeLists.txt.
 configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/app/Version.h @ONLY)

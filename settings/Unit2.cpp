@@ -209,11 +209,9 @@ void TForm2::Button1Click()
     } else {
         // A new name writes the database there: it must not destroy a file by accident.
         const QString shown = ToQString(name.view());
+        // One of the program's own files is refused by the save itself, before any question.
         switch (kelmorra::CheckNewPeopleFile(name.view(), kelmorra::Settings.PeopleFile.view())) {
-        case kelmorra::NewPeopleFile::ProgramFile:
-            ErrorBox::Inform(
-                QStringLiteral("Súbor „%1“ patrí programu a nedá sa použiť pre databázu osôb.").arg(shown));
-            return;
+        case kelmorra::NewPeopleFile::ProgramFile: break;
         case kelmorra::NewPeopleFile::ExistingFile:
             if (ErrorBox::Ask(QStringLiteral("Súbor „%1“ už existuje. Prepísať ho databázou osôb?").arg(shown),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)

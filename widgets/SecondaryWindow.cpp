@@ -17,7 +17,6 @@ QSize ClientOfOuter(QSize outer) { return outer - QSize(8, 27); }
 
 void SecondaryWindow::SetMainWindow(QWidget* window)
 {
-    m_mainWindow = window;
     // The frame's flags stay as the constructor set them.
     setParent(window, windowFlags());
 }

@@ -24,7 +24,7 @@ public:
     // The window this one is kept above, centred over and hands the focus back to; it becomes this
     // window's parent, so this window goes with it.
     void SetMainWindow(QWidget* window);
-    QWidget* MainWindow() const { return m_mainWindow.data(); }
+    QWidget* MainWindow() const { return parentWidget(); }
     // The window this one was opened from, which gets the focus back when this one is hidden.
     void SetReturnFocusTo(QWidget* window) { m_returnFocusTo = window; }
 
@@ -43,5 +43,4 @@ private:
     QPoint m_position;
     bool m_placed = false;
     QPointer<QWidget> m_returnFocusTo;
-    QPointer<QWidget> m_mainWindow;
 };
