@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace kelmorra::sync {
 namespace {
@@ -74,10 +75,20 @@ std::string PasswordFromCommand(const std::string& command, int seconds)
             output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeEnds[0]);
-    if (timedOut)
-        ::kill(-child, SIGKILL);
+    // A command may close its output and go on: it has until the same deadline to end.
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        if (timedOut)
+            ::kill(-child, SIGKILL);
+        const pid_t ended = ::waitpid(child, &status, timedOut ? 0 : WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR))
+            break;
+        if (ended == 0) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                timedOut = true;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     std::string password = output.substr(0, output.find('\n'));
     std::fill(output.begin(), output.end(), '\0');

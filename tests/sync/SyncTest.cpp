@@ -528,6 +528,7 @@ TEST(SyncPassword, TheFirstLineOfACommandWithinItsTime)
         {"true", "printed no password"},
         {"sleep 30; echo late", "no answer within 1 s"},
         {"(sleep 30; echo late) & echo", "no answer within 1 s"},
+        {"echo secret; exec >&-; sleep 30", "no answer within 1 s"}, // its output closed, still running
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
