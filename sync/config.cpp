@@ -5,6 +5,7 @@
 #include "engine/files.h"
 #include "engine/text.h"
 #include "sync/http.h"
+#include "tools/common.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,11 +102,10 @@ SyncConfig ReadConfig(const std::string& path)
         } else if (key == "namedays") {
             section->namedays = value;
         } else if (key == "calendar") {
-            char* end = nullptr;
-            const long n = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || n < 0 || n > 254)
+            const std::optional<long long> n = tool::WholeNumber(value, 0, 254);
+            if (!n)
                 throw SyncError(where + ": calendar takes a whole number from 0 to 254");
-            section->calendar = static_cast<int>(n);
+            section->calendar = static_cast<int>(*n);
         } else if (key == "addressbook" && section == &*config.carddav) {
             section->addressBook = value;
         } else if (key == "password") {

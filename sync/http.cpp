@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sync/http.h"
 
+#include "engine/text.h"
 #include "sync/Version.h"
 
 #include <arpa/inet.h>
@@ -81,23 +82,11 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* ta
 {
     auto& response = *static_cast<HttpResponse*>(target);
     const std::string_view line(data, size * count);
-    if (line.substr(0, 5) == "HTTP/") {
+    if (line.substr(0, 5) == "HTTP/")
         response.etag.clear();
-        response.contentType.clear();
-    }
     const std::size_t colon = line.find(':');
-    if (colon != std::string_view::npos) {
-        const std::string name = Lower(std::string(line.substr(0, colon)));
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-            value.remove_suffix(1);
-        if (name == "etag")
-            response.etag = std::string(value);
-        else if (name == "content-type")
-            response.contentType = std::string(value);
-    }
+    if (colon != std::string_view::npos && Lower(std::string(line.substr(0, colon))) == "etag")
+        response.etag = std::string(Trim(line.substr(colon + 1), " \t\r\n"));
     return size * count;
 }
 
@@ -124,9 +113,6 @@ Url ParseUrl(const std::string& text)
                         "through --password-command or the keyring");
     parts.host = Lower(url.get(CURLUPART_HOST));
     parts.port = url.get(CURLUPART_PORT);
-    parts.path = url.get(CURLUPART_PATH);
-    if (const std::string query = url.get(CURLUPART_QUERY); !query.empty())
-        parts.path += "?" + query;
     return parts;
 }
 

@@ -37,8 +37,7 @@ struct HttpResponse {
     long status = 0;
     std::string body;
     std::string etag; // the ETag header, quotes and all
-    std::string contentType;
-    std::string url; // the address that answered, after redirects
+    std::string url;  // the address that answered, after redirects
 };
 
 // The parts of an http or https address. An address of another scheme, or one that carries a user
@@ -47,7 +46,6 @@ struct Url {
     std::string scheme; // "http", "https"
     std::string host;
     std::string port; // "" for the scheme's own
-    std::string path; // from "/", with its query
     std::string origin() const;
 };
 Url ParseUrl(const std::string& url);

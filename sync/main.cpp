@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kelmorra-sync: the people file with CardDAV address books and a CalDAV calendar. Exit status 0
 // done, 1 an error (the message says why) or a people file that is full, 2 a bad command line.
+#include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/settings.h"
 #include "engine/today.h"
@@ -13,7 +14,6 @@
 #include "tools/exchange.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -138,9 +138,13 @@ int RunConfigured(const tool::Args& args, bool verbose)
     ApplyDefaultSettings(settings);
     const std::string settingsFile = folder + "/" + kSettingsFileName;
     if (std::filesystem::exists(settingsFile)) {
-        const std::string bytes = ReadFileHead(SystemPath(settingsFile), sizeof settings);
-        std::memcpy(&settings, bytes.data(), std::min(bytes.size(), sizeof settings));
-        settings.PeopleFile.clampLength();
+        // A short file is taken as far as it goes: what it holds stands over the defaults.
+        try {
+            ReadSettings(SystemPath(settingsFile), settings);
+        } catch (const InOutError& e) {
+            if (e.code() != InOutError::ReadBeyondEnd)
+                throw;
+        }
     }
     const SystemPath peopleFile(folder + "/" + SystemPath::FromCp1250(settings.PeopleFile.view()).str());
 

@@ -66,7 +66,6 @@ std::string FindCalendar(HttpClient& http, const std::string& url, SyncState& st
     return calendar;
 }
 
-// The ETag of a resource that a PUT answered without one.
 } // namespace
 
 std::string PushOutcome::summary() const

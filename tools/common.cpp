@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/people.h"
+#include "engine/settings.h"
 #include "engine/text.h"
 
 #include <cstdio>
@@ -111,11 +112,11 @@ void WriteOutput(const SystemPath& path, std::string_view bytes)
     }
 }
 
-void WriteSettingsOutput(const SystemPath& path, std::string_view bytes)
+void WriteSettingsOutput(const SystemPath& path, const SettingsRecord& record)
 {
     RemoveSaveLeftovers(path);
     try {
-        SaveFileSafely(path, bytes, Backup::None, Access::Private);
+        WriteSettings(path, record);
     } catch (const InOutError& e) {
         throw ToolError(path.str() + ": " + e.what());
     }

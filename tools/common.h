@@ -18,7 +18,8 @@
 
 namespace kelmorra {
 struct PeopleDatabase;
-}
+struct SettingsRecord;
+} // namespace kelmorra
 
 namespace kelmorra::tool {
 
@@ -75,7 +76,7 @@ void WriteOutput(const SystemPath& path, std::string_view bytes);
 // The user's own files, saved as the program saves them: first what killed saves of the file
 // left (NAME.tmp-N older than a minute) is removed, and a new file is its owner's alone. A people
 // file keeps the file it replaces as NAME.bak.
-void WriteSettingsOutput(const SystemPath& path, std::string_view bytes);
+void WriteSettingsOutput(const SystemPath& path, const SettingsRecord& record);
 void WritePeopleOutput(const SystemPath& path, const PeopleDatabase& db);
 
 // The lock of the folder where a people or settings file is written (engine/folderlock.h), held

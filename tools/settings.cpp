@@ -24,7 +24,7 @@ int RunDefault(const Args& args, std::ostream&)
     for (const std::string& position : args.all("--show"))
         record.ShowLanguage[ParseNumber("--show", position, 0, kLanguageFlags - 1)] = 1;
     const FolderWriteLock lock(SystemPath(output), FolderWriteLock::HandOver::Refuse);
-    WriteSettingsOutput(SystemPath(output), std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+    WriteSettingsOutput(SystemPath(output), record);
     return 0;
 }
 
