@@ -594,22 +594,30 @@ std::string ReadNamed(const SystemPath& path, std::size_t maxSize)
 
 } // namespace
 
+OfferedCalendar ReadOfferedCalendar(const SystemPath& path, std::size_t position)
+{
+    OfferedCalendar chosen;
+    try {
+        chosen.database = NameDayDatabase::Parse(ReadNamed(path, kInputMaxSize));
+    } catch (const InOutError& e) {
+        throw VCardFilesError(path.str() + ": " + e.what());
+    }
+    const std::vector<int> offered = chosen.database.OfferedCalendars();
+    if (position >= offered.size())
+        throw VCardFilesError(path.str() + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
+                              std::to_string(position) + " is not one of them");
+    chosen.calendar = offered[position];
+    return chosen;
+}
+
 ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request)
 {
     NameDayDatabase nameDays;
     std::optional<int> calendar;
     if (request.nameDays) {
-        const std::string& file = request.nameDays->str();
-        try {
-            nameDays = NameDayDatabase::Parse(ReadNamed(*request.nameDays, kInputMaxSize));
-        } catch (const InOutError& e) {
-            throw VCardFilesError(file + ": " + e.what());
-        }
-        const std::vector<int> offered = nameDays.OfferedCalendars();
-        if (request.calendarPosition >= offered.size())
-            throw VCardFilesError(file + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
-                                  std::to_string(request.calendarPosition) + " is not one of them");
-        calendar = offered[request.calendarPosition];
+        OfferedCalendar chosen = ReadOfferedCalendar(*request.nameDays, request.calendarPosition);
+        nameDays = std::move(chosen.database);
+        calendar = chosen.calendar;
     }
     std::vector<Contact> contacts;
     for (const SystemPath& file : request.files) {

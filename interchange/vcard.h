@@ -128,6 +128,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The name-day database in the file at `path` (at most 16 MB) and the calendar at `position` among
+// those it offers. A file that cannot be read or is no database, or a position it does not offer,
+// raises VCardFilesError ("ndata.dat: offers 2 calendars; --calendar 5 is not one of them").
+struct OfferedCalendar {
+    NameDayDatabase database;
+    int calendar = 0;
+};
+OfferedCalendar ReadOfferedCalendar(const SystemPath& path, std::size_t position);
+
 // Reads the files and adds their contacts to `db` as AddContacts does, as one change: an error
 // raises VCardFilesError and leaves `db` as it was.
 ContactImport AddVCardFiles(PeopleDatabase& db, const VCardFiles& request);

@@ -57,15 +57,13 @@ NameDayChoice ReadNameDayChoice(const Args& args)
     const std::string file = args.single("--namedays");
     const long long position = ParseNumber("--calendar", args.single("--calendar", "0"), 0, 254);
     try {
-        choice.database = NameDayDatabase::Parse(ReadInput(SystemPath(file)));
-    } catch (const InOutError& e) {
-        throw ToolError(file + ": " + e.what());
+        interchange::OfferedCalendar chosen =
+            interchange::ReadOfferedCalendar(SystemPath(file), static_cast<std::size_t>(position));
+        choice.database = std::move(chosen.database);
+        choice.calendar = chosen.calendar;
+    } catch (const interchange::VCardFilesError& e) {
+        throw ToolError(e.what());
     }
-    const std::vector<int> offered = choice.database.OfferedCalendars();
-    if (static_cast<std::size_t>(position) >= offered.size())
-        throw ToolError(file + ": offers " + std::to_string(offered.size()) + " calendars; --calendar " +
-                        std::to_string(position) + " is not one of them");
-    choice.calendar = offered[static_cast<std::size_t>(position)];
     return choice;
 }
 
