@@ -31,28 +31,6 @@ bool IsKey(std::string_view word)
            std::all_of(word.begin(), word.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
 }
 
-std::optional<std::string> Decode(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == '%') {
-            const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-            if (high < 0 || low < 0)
-                return std::nullopt;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else if (Escaped(c)) {
-            return std::nullopt;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
 bool FillAddress(const std::string& path, sockaddr_un& address)
 {
     std::memset(&address, 0, sizeof address);
@@ -147,7 +125,7 @@ std::optional<HandOverLine> ParseHandOverLine(std::string_view text)
         const std::size_t equals = words[i].find('=');
         if (equals == std::string_view::npos || !IsKey(words[i].substr(0, equals)))
             return std::nullopt;
-        std::optional<std::string> value = Decode(words[i].substr(equals + 1));
+        std::optional<std::string> value = PercentDecode(words[i].substr(equals + 1), Escaped);
         if (!value)
             return std::nullopt;
         line.add(std::string(words[i].substr(0, equals)), std::move(*value));

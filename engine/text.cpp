@@ -168,6 +168,28 @@ std::string PercentEncode(std::string_view text, bool (*keep)(unsigned char byte
     return out;
 }
 
+std::optional<std::string> PercentDecode(std::string_view text, bool (*escaped)(unsigned char byte))
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                return std::nullopt;
+            out += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else if (escaped(c)) {
+            return std::nullopt;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::int32_t StrToInt(std::string_view text)
 {
     std::size_t i = 0;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ std::string_view Trim(std::string_view text, std::string_view blanks = " \t") no
 
 // `text` with every byte that `keep` refuses written as %XX (upper-case hexadecimal).
 std::string PercentEncode(std::string_view text, bool (*keep)(unsigned char byte));
+// `text` with every %XX (either case) read back as its byte; nullopt for a "%" without two
+// hexadecimal digits behind it, or for a byte that `escaped` says may stand only as %XX.
+std::optional<std::string> PercentDecode(std::string_view text, bool (*escaped)(unsigned char byte));
 
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigit(char c) noexcept;

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
-
 namespace kelmorra::sync {
 namespace {
 
@@ -24,20 +22,10 @@ std::string Escape(std::string_view text)
 
 std::string Unescape(std::string_view text, const std::string& where)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        unsigned value = 0;
-        const char* digits = text.data() + i + 1;
-        if (i + 2 >= text.size() || std::from_chars(digits, digits + 2, value, 16).ptr != digits + 2)
-            throw SyncError(where + ": not a sync state (a broken %-escape)");
-        out += static_cast<char>(value);
-        i += 2;
-    }
-    return out;
+    std::optional<std::string> out = PercentDecode(text, [](unsigned char) { return false; });
+    if (!out)
+        throw SyncError(where + ": not a sync state (a broken %-escape)");
+    return std::move(*out);
 }
 
 std::vector<std::string> Fields(std::string_view line, const std::string& where)

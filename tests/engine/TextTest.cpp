@@ -87,6 +87,17 @@ TEST(PercentEncode, WritesEveryRefusedByteAsTwoUpperCaseDigits)
     EXPECT_EQ(PercentEncode(std::string_view("\0z", 2), letters), "%00z");
 }
 
+TEST(PercentDecode, ReadsWhatTheEncoderWroteAndRefusesABrokenEscape)
+{
+    const auto letters = [](unsigned char byte) { return byte >= 'a' && byte <= 'z'; };
+    const auto notLetters = [](unsigned char byte) { return !(byte >= 'a' && byte <= 'z'); };
+    EXPECT_EQ(PercentDecode("ab%20c%25%e1%01", notLetters), std::optional<std::string>("ab c%\xE1\x01"));
+    EXPECT_EQ(PercentDecode(PercentEncode(std::string_view("\0z", 2), letters), notLetters),
+              std::optional<std::string>(std::string("\0z", 2)));
+    for (const char* broken : {"%", "%4", "a%4", "%G1", "%1G", "a b"})
+        EXPECT_EQ(PercentDecode(broken, notLetters), std::nullopt) << broken;
+}
+
 TEST(InOutError, CarriesThePlatformsTexts)
 {
     struct Row {
