@@ -507,10 +507,7 @@ ContactAdd AddContact(PeopleDatabase& db, const Contact& contact, const NameDayD
         return {};
     bool cut = false;
     bool replaced = false;
-    // Built on the element behind the records, which keeps its bytes until the record is added.
-    const PersonRecord record =
-        ContactRecord(contact, nameDays, nameDayCalendar,
-                      db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)], cut, replaced);
+    const PersonRecord record = ContactRecord(contact, nameDays, nameDayCalendar, NewRecordBase(db), cut, replaced);
     ContactAdd result = AddRecord(db, record);
     result.cut = cut;
     result.replaced = replaced;

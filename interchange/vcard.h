@@ -7,6 +7,7 @@
 #include "engine/namedaydb.h"
 #include "engine/people.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -84,6 +85,13 @@ struct ContactAdd {
 // behind the texts it keeps); `cut` and `replaced` are set when a name lost characters.
 PersonRecord ContactRecord(const Contact& contact, const NameDayDatabase& nameDays, std::optional<int> nameDayCalendar,
                            const PersonRecord& base, bool& cut, bool& replaced);
+
+// What a new record of `db` is built on: the element behind its records, which keeps its bytes until
+// a record is added there (the last element when the database is full).
+inline const PersonRecord& NewRecordBase(const PeopleDatabase& db)
+{
+    return db.Persons[std::min<std::size_t>(db.PersonCount, kMaxPersons - 1)];
+}
 
 // Appends such a record unless the same person (SamePerson) is there or the database is full.
 ContactAdd AddRecord(PeopleDatabase& db, const PersonRecord& record);

@@ -160,12 +160,12 @@ PullOutcome Pull(const PullSettings& settings, HttpClient& http)
             }
             bool cut = false;
             bool replaced = false;
-            changes.push_back({interchange::RecordChange::Add,
-                               interchange::ContactRecord(
-                                   contact, settings.nameDays.database, settings.nameDays.calendar,
-                                   db->Persons[std::min<std::size_t>(db->PersonCount, kMaxPersons - 1)], cut, replaced),
-                               {},
-                               {}});
+            changes.push_back(
+                {interchange::RecordChange::Add,
+                 interchange::ContactRecord(contact, settings.nameDays.database, settings.nameDays.calendar,
+                                            interchange::NewRecordBase(*db), cut, replaced),
+                 {},
+                 {}});
             changed.push_back(entry);
         }
     }

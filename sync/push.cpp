@@ -85,13 +85,8 @@ PushOutcome Push(const PushSettings& settings, HttpClient& http)
     } catch (const tool::ToolError& e) {
         throw SyncError(e.what());
     }
-    interchange::CalendarExport options;
-    options.thisYear = settings.thisYear;
-    if (settings.nameDays.calendar) {
-        options.nameDays = &settings.nameDays.database;
-        options.nameDayCalendar = *settings.nameDays.calendar;
-    }
-    const std::vector<interchange::CalendarEvent> events = interchange::PeopleEvents(*db, options);
+    const std::vector<interchange::CalendarEvent> events =
+        interchange::PeopleEvents(*db, settings.nameDays.exportOptions(settings.thisYear));
 
     std::string calendar = FindCalendar(http, settings.url, state);
     std::vector<Listed> listing;

@@ -6,6 +6,7 @@
 
 #include "engine/namedaydb.h"
 #include "engine/people.h"
+#include "interchange/icalendar.h"
 
 #include <memory>
 #include <optional>
@@ -24,6 +25,19 @@ std::unique_ptr<PeopleDatabase> NewPeopleDatabase();
 struct NameDayChoice {
     NameDayDatabase database;
     std::optional<int> calendar;
+
+    // A calendar export of `thisYear` with these name days (none when no calendar is picked). It
+    // refers to this object's database.
+    interchange::CalendarExport exportOptions(int thisYear) const
+    {
+        interchange::CalendarExport options;
+        options.thisYear = thisYear;
+        if (calendar) {
+            options.nameDays = &database;
+            options.nameDayCalendar = *calendar;
+        }
+        return options;
+    }
 };
 NameDayChoice ReadNameDayChoice(const Args& args);
 

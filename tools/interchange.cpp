@@ -82,16 +82,10 @@ int RunIcs(const Args& args, std::ostream&)
     args.expectOperands(1, "PEOPLEFILE");
     const std::string output = args.required("-o");
     const std::unique_ptr<PeopleDatabase> db = ReadPeople(args.operands[0]);
-    interchange::CalendarExport options;
-    options.thisYear = CurrentDate().year;
     const NameDayChoice nameDays = ReadNameDayChoice(args);
-    if (nameDays.calendar) {
-        options.nameDays = &nameDays.database;
-        options.nameDayCalendar = *nameDays.calendar;
-    }
     // Written by kelmorra-ics beside the tool: only a calendar export loads the calendar library.
-    WriteOutput(SystemPath(output),
-                interchange::PeopleCalendarFromProgram(interchange::CalendarProgramBeside(), *db, options));
+    WriteOutput(SystemPath(output), interchange::PeopleCalendarFromProgram(interchange::CalendarProgramBeside(), *db,
+                                                                           nameDays.exportOptions(CurrentDate().year)));
     return 0;
 }
 
