@@ -4,6 +4,7 @@
 #include "engine/errors.h"
 #include "engine/files.h"
 #include "engine/settings.h"
+#include "engine/summary.h"
 #include "engine/today.h"
 #include "sync/Version.h"
 #include "sync/config.h"
@@ -112,20 +113,28 @@ std::string DataFolder()
     throw SyncError("neither XDG_DATA_HOME nor HOME is set: give --folder");
 }
 
-// The name days of a section: its own database and calendar, else the folder's and the settings'.
+// The name days of a section: its own database and calendar, else the folder's database and the
+// main calendar its settings pick, as the main window picks it.
 tool::NameDayChoice SectionNameDays(const ServerSection& section, const std::string& folder,
                                     const SettingsRecord& settings)
 {
-    tool::Args args;
     const std::string namedays = section.namedays.value_or(folder + "/ndata.dat");
     if (namedays.empty() || (!section.namedays && !std::filesystem::exists(namedays)))
         return {};
-    const int calendar = section.calendar.value_or(settings.MainCalendar);
-    if (calendar < 0)
-        return {};
-    args.options["--namedays"] = {namedays};
-    args.options["--calendar"] = {std::to_string(calendar)};
-    return tool::ReadNameDayChoice(args);
+    if (section.calendar) {
+        tool::Args args;
+        args.options["--namedays"] = {namedays};
+        args.options["--calendar"] = {std::to_string(*section.calendar)};
+        return tool::ReadNameDayChoice(args);
+    }
+    tool::NameDayChoice choice;
+    try {
+        choice.database = NameDayDatabase::Parse(tool::ReadInput(SystemPath(namedays)));
+    } catch (const InOutError& e) {
+        throw tool::ToolError(namedays + ": " + e.what());
+    }
+    choice.calendar = MainCalendarIndex(choice.database, settings.MainCalendar);
+    return choice;
 }
 
 int RunConfigured(const tool::Args& args, bool verbose)

@@ -4,6 +4,7 @@
 #include "Servers.h"
 
 #include "engine/people.h"
+#include "engine/settings.h"
 #include "engine/text.h"
 #include "sync/secret.h"
 
@@ -377,6 +378,16 @@ TEST_F(RadicaleSync, RunReadsSyncConfAndRefusesOneOthersMayWrite)
     for (const auto& [uid, fields] : events)
         nameDays += Has(fields[2], "Meniny: ") ? 1 : 0;
     EXPECT_GT(nameDays, 300u) << "the folder's name days, in the settings' main calendar";
+
+    // A main calendar the database does not offer (the settings of a larger ndata.dat) is the one the
+    // main window shows then, the first: the run goes on with its names.
+    SettingsRecord settings;
+    ApplyDefaultSettings(settings);
+    settings.MainCalendar = 200;
+    WriteFile("data/nastav.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+    const ToolRun other = RunCommand(run);
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_TRUE(Has(other.out, "push: ")) << other.out;
 
     struct Row {
         const char* name;
